@@ -1,0 +1,185 @@
+#include "Common/CatalogueFile.h"
+
+#include "Common/TextFile.h"
+
+using TextFile::splitTabViews;
+using TextFile::toBool;
+using TextFile::toInt;
+
+namespace CatalogueFile {
+
+static QStringList vocabulary(QStringView line)
+{
+    QStringList out;
+    const auto fields = splitTabViews(line);
+    out.reserve(static_cast<qsizetype>(fields.size()));
+    for (QStringView f : fields)
+        out.append(f.toString());
+    return out;
+}
+
+// Converts one record line; throws ReadError on a field that does not convert.
+static void readRecord(const std::vector<QStringView> &f, TRecordset &r)
+{
+    r.ZipName = f[0].toString();
+    r.DescE = f[1].toString();
+    r.Maker = f[2].toString();
+    r.Year = f[3].toString();
+    r.CloneOf = f[4].toString();
+    r.RomOf = f[5].toString();
+    r.SampleOf = f[6].toString();
+    r.MasterID = static_cast<quint16>(toInt(f[7]));
+    r.Master = toBool(f[8]);
+    r.Vector = toBool(f[9]);
+    r.LightGun = toBool(f[10]);
+    r.Analog = toBool(f[11]);
+    r.Status = toBool(f[12]);
+    r.Vertical = toBool(f[13]);
+    r.Channels = static_cast<quint8>(toInt(f[14]));
+    r.CPUs = f[15].toString();
+    r.Sounds = f[16].toString();
+    r.Screens = f[17].toString();
+    r.NumScreens = toInt(f[18]);
+    r.Palettesize = toInt(f[19]);
+    r.ResX = static_cast<quint16>(toInt(f[20]));
+    r.ResY = static_cast<quint16>(toInt(f[21]));
+    r.Color = statusFromOrdinal(toInt(f[22]));
+    r.Sound = statusFromOrdinal(toInt(f[23]));
+    r.GFX = statusFromOrdinal(toInt(f[24]));
+    r.Protect = statusFromOrdinal(toInt(f[25]));
+    r.Cocktail = statusFromOrdinal(toInt(f[26]));
+    r.SaveState = statusFromOrdinal(toInt(f[27]));
+    r.Source = f[28].toString();
+    r.CHD = f[29].toString();
+    r.CHDOnly = toBool(f[30]);
+    r.CHDMerge = toBool(f[31]);
+    r.LD = toBool(f[32]);
+    r.CHDNoDump = toBool(f[33]);
+    r.isMechanical = toBool(f[34]);
+}
+
+int load(const QString &path, Catalogue &catalogue)
+{
+    catalogue.records.clear();
+    const QString text = TextFile::decode(TextFile::readBytes(path), TextFile::Fallback::Utf8);
+    const std::vector<QStringView> lines = TextFile::lineViews(text);
+    if (lines.size() < 10)
+        return TooShort;
+
+    const QStringView head = lines[0];
+    if (!head.contains(QLatin1String("ResVersion=")))
+        return OldFormat;
+    const qsizetype eq = head.indexOf(u'=');
+    const int format = toInt(head.mid(eq + 1, 3));
+    if (format < kOldestFormat)
+        return OldFormat;
+
+    size_t at = 1;
+    const QLatin1String versionKey("version=");
+    const qsizetype v = lines[1].indexOf(versionKey);
+    if (v >= 0) {
+        catalogue.versionText = lines[1].mid(v + versionKey.size()).toString();
+        at = 2;
+    }
+    catalogue.makers = vocabulary(lines[at]);
+    catalogue.years = vocabulary(lines[at + 1]);
+    catalogue.cpus = vocabulary(lines[at + 2]);
+    catalogue.sounds = vocabulary(TextFile::trimmed(lines[at + 3]));
+    at += 4;
+
+    catalogue.records.reserve(lines.size() - at);
+    for (; at < lines.size(); ++at) {
+        if (catalogue.size() >= kMaxRecords)
+            break;
+        const auto fields = splitTabViews(lines[at]);
+        if (fields.size() < static_cast<size_t>(kFieldCount))
+            break;
+        TRecordset r;
+        try {
+            readRecord(fields, r);
+        } catch (const TextFile::ReadError &) {
+            break;
+        }
+        r.DescJ = r.DescE;
+        r.Kana = r.DescE;
+        r.ID = static_cast<quint16>(catalogue.size());
+        r.IDString = QString::number(r.ID);
+        catalogue.records.push_back(std::move(r));
+    }
+    catalogue.records.shrink_to_fit();
+    return Loaded;
+}
+
+QString startupMessage(int result)
+{
+    if (result == OldFormat)
+        return QStringLiteral("データファイルのフォーマットが更新されました。  \r\n\r\n「kestrelan.data」ファイルを削除して、再起動して下さい。  ");
+    if (result == TooShort)
+        return QStringLiteral("データファイル「kestrelan.data」の読み込みに失敗しました。  \r\n\r\n（MAMEの更新に伴い、LIST.XMLフォーマットが変更された可能性があります。）");
+    return QString();
+}
+
+static inline QLatin1String boolText(bool b)
+{
+    return b ? QLatin1String("-1") : QLatin1String("0");
+}
+
+QString recordLine(const TRecordset &r)
+{
+    const QChar t(u'\t');
+    QString s;
+    s.reserve(256);
+    s += r.ZipName; s += t;
+    s += r.DescE; s += t;
+    s += r.Maker; s += t;
+    s += r.Year; s += t;
+    s += r.CloneOf; s += t;
+    s += r.RomOf; s += t;
+    s += r.SampleOf; s += t;
+    s += r.MasterID == kNoRecord ? QStringLiteral("-1") : QString::number(r.MasterID); s += t;
+    s += boolText(r.Master); s += t;
+    s += boolText(r.Vector); s += t;
+    s += boolText(r.LightGun); s += t;
+    s += boolText(r.Analog); s += t;
+    s += boolText(r.Status); s += t;
+    s += boolText(r.Vertical); s += t;
+    s += QString::number(r.Channels); s += t;
+    s += r.CPUs; s += t;
+    s += r.Sounds; s += t;
+    s += r.Screens; s += t;
+    s += QString::number(r.NumScreens); s += t;
+    s += QString::number(r.Palettesize); s += t;
+    s += QString::number(r.ResX); s += t;
+    s += QString::number(r.ResY); s += t;
+    for (TGameStatus g : {r.Color, r.Sound, r.GFX, r.Protect, r.Cocktail, r.SaveState}) {
+        s += QString::number(static_cast<int>(g));
+        s += t;
+    }
+    s += r.Source; s += t;
+    s += r.CHD; s += t;
+    s += boolText(r.CHDOnly); s += t;
+    s += boolText(r.CHDMerge); s += t;
+    s += boolText(r.LD); s += t;
+    s += boolText(r.CHDNoDump); s += t;
+    s += boolText(r.isMechanical);
+    return s;
+}
+
+bool write(const QString &path, const Catalogue &catalogue)
+{
+    QStringList lines;
+    lines.reserve(catalogue.size() + 6);
+    lines.append(QStringLiteral("ResVersion=%1").arg(kFormatNumber));
+    if (!catalogue.versionText.isEmpty())
+        lines.append(QStringLiteral("version=") + catalogue.versionText);
+    const QString tab(QStringLiteral("\t"));
+    lines.append(catalogue.makers.join(tab));
+    lines.append(catalogue.years.join(tab));
+    lines.append(catalogue.cpus.join(tab));
+    lines.append(catalogue.sounds.join(tab));
+    for (const TRecordset &r : catalogue.records)
+        lines.append(recordLine(r));
+    return TextFile::writeLines(path, lines, TextFile::Encoding::Utf8Bom);
+}
+
+} // namespace CatalogueFile

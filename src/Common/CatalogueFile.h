@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Common/Catalogue.h"
+
+#include <QString>
+
+// The catalogue file "kestrelan.data".
+namespace CatalogueFile {
+
+constexpr int kFormatNumber = 275;
+constexpr int kOldestFormat = 264;
+constexpr int kFieldCount = 35;
+
+inline QString fileName() { return QStringLiteral("kestrelan.data"); }
+inline QString oldFileName() { return QStringLiteral("kestrelan.res"); }
+
+enum LoadResult { Loaded = 0, OldFormat = 1, TooShort = 2 };
+
+// Reads the catalogue file into the catalogue (records, vocabulary lines,
+// version text). Throws TextFile::ReadError when the file cannot be opened or
+// its format number is not a number. A bad record line ends the records
+// silently; the ones before it stay.
+int load(const QString &path, Catalogue &catalogue);
+
+// Writes the catalogue in the same layout, replacing the file atomically.
+bool write(const QString &path, const Catalogue &catalogue);
+
+// The start-up's message for OldFormat and TooShort.
+QString startupMessage(int result);
+
+// One record line, as written.
+QString recordLine(const TRecordset &r);
+
+} // namespace CatalogueFile

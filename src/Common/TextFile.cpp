@@ -1,0 +1,263 @@
+#include "Common/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <limits>
+
+namespace TextFile {
+
+ReadError::ReadError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+static const char *const kAnsiCodec = "windows-31j";
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(path));
+    return file.readAll();
+}
+
+QString decodeAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder(kAnsiCodec);
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder(bytes);
+}
+
+QByteArray encodeAnsi(QStringView text)
+{
+    QStringEncoder encoder(kAnsiCodec);
+    if (!encoder.isValid())
+        return text.toLatin1();
+    // Most text maps whole; only when it does not is it done one character
+    // at a time, so that each unmappable character becomes "?".
+    QByteArray whole = encoder(text);
+    if (!encoder.hasError() && decodeAnsi(whole) == text)
+        return whole;
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        QStringView ch = text.mid(i, n);
+        QStringEncoder one(kAnsiCodec);
+        QByteArray b = one(ch);
+        if (one.hasError() || b.isEmpty() || decodeAnsi(b) != ch)
+            out += '?';
+        else
+            out += b;
+        i += n;
+    }
+    return out;
+}
+
+QString decode(const QByteArray &bytes, Fallback fallback)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return QString::fromUtf8(bytes.constData() + 3, n - 3);
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d(QByteArrayView(bytes.constData() + 2, n - 2));
+    }
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d(QByteArrayView(bytes.constData() + 2, n - 2));
+    }
+    if (fallback == Fallback::Ansi)
+        return decodeAnsi(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+std::vector<QStringView> lineViews(QStringView text)
+{
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<size_t>(text.size() / 64 + 1));
+    const QChar *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            lines.emplace_back(p + start, i - start);
+            if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.emplace_back(p + start, n - start);
+    return lines;
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList out;
+    const auto views = lineViews(text);
+    out.reserve(static_cast<qsizetype>(views.size()));
+    for (QStringView v : views)
+        out.append(v.toString());
+    return out;
+}
+
+QStringList readLines(const QString &path, Fallback fallback)
+{
+    const QString text = decode(readBytes(path), fallback);
+    return splitLines(text);
+}
+
+std::vector<QStringView> splitTabViews(QStringView line)
+{
+    std::vector<QStringView> fields;
+    if (line.isEmpty())
+        return fields;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf(u'\t', start);
+        if (tab < 0) {
+            fields.push_back(line.mid(start));
+            return fields;
+        }
+        fields.push_back(line.mid(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+QStringList splitTab(QStringView line)
+{
+    QStringList out;
+    for (QStringView v : splitTabViews(line))
+        out.append(v.toString());
+    return out;
+}
+
+QStringView trimmed(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool writeLines(const QString &path, const QStringList &lines, Encoding encoding)
+{
+    QString text;
+    qsizetype total = 0;
+    for (const QString &l : lines)
+        total += l.size() + 2;
+    text.reserve(total);
+    for (const QString &l : lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes;
+    if (encoding == Encoding::Utf8Bom) {
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+        bytes += text.toUtf8();
+    } else {
+        bytes = encodeAnsi(text);
+    }
+    return writeBytes(path, bytes);
+}
+
+static QString notANumber(QStringView text)
+{
+    return QStringLiteral("'%1' は有効な整数値ではありません。").arg(text);
+}
+
+qint32 toInt(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i >= n)
+        throw ReadError(notANumber(text));
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            throw ReadError(notANumber(text));
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+            throw ReadError(notANumber(text));
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        throw ReadError(notANumber(text));
+    return static_cast<qint32>(value);
+}
+
+bool toBool(QStringView text)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    try {
+        return toInt(text) != 0;
+    } catch (const ReadError &) {
+        throw ReadError(QStringLiteral("'%1' は有効なブール値ではありません。").arg(text));
+    }
+}
+
+static inline char16_t asciiUpper(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+int compareAsciiCI(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    const QChar *pa = a.data();
+    const QChar *pb = b.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = asciiUpper(pa[i].unicode());
+        const char16_t cb = asciiUpper(pb[i].unicode());
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+QString asciiLower(QStringView text)
+{
+    QString out = text.toString();
+    QChar *p = out.data();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            p[i] = QChar(char16_t(c + 32));
+    }
+    return out;
+}
+
+} // namespace TextFile

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <stdexcept>
+#include <vector>
+
+// Text files of the program: how they are decoded, cut into lines and fields,
+// and written back. Every reader and writer of the program goes through here.
+namespace TextFile {
+
+// A file that cannot be read, or a value in it that cannot be converted.
+class ReadError : public std::runtime_error {
+public:
+    explicit ReadError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// What to assume when a file carries no byte-order mark.
+enum class Fallback { Utf8, Ansi };
+
+// Encodings the program writes.
+enum class Encoding { Utf8Bom, Ansi };
+
+// Reads a whole file's bytes; throws ReadError when it cannot be opened.
+QByteArray readBytes(const QString &path);
+
+// Decodes by byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE); without a mark
+// by the fallback. The mark itself is dropped.
+QString decode(const QByteArray &bytes, Fallback fallback);
+
+// The system's ANSI code page of the program (CP932).
+QString decodeAnsi(const QByteArray &bytes);
+// Characters CP932 cannot represent become "?".
+QByteArray encodeAnsi(QStringView text);
+
+// Cuts text into lines ended by CR LF, LF or CR. A line end after the last
+// line does not make an empty line of its own.
+std::vector<QStringView> lineViews(QStringView text);
+QStringList splitLines(QStringView text);
+
+// Reads a file and cuts it into lines.
+QStringList readLines(const QString &path, Fallback fallback = Fallback::Utf8);
+
+// Cuts a line at every TAB; an empty line gives no field at all.
+std::vector<QStringView> splitTabViews(QStringView line);
+QStringList splitTab(QStringView line);
+
+// Removes characters up to U+0020 from both ends.
+QStringView trimmed(QStringView text);
+
+// Replaces the file atomically with the lines, each ended by CR LF.
+// Returns false (and leaves the old file as it was) when it cannot be written.
+bool writeLines(const QString &path, const QStringList &lines, Encoding encoding);
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// Number forms shared by the program's files. Each throws ReadError on text
+// that is not a number of that form.
+qint32 toInt(QStringView text);
+// A Boolean written as "-1"/"0": a number (non-zero is true) or True/False in
+// any letter case.
+bool toBool(QStringView text);
+
+// ASCII-only case folding, as used by the catalogue order and several comparisons.
+int compareAsciiCI(QStringView a, QStringView b);
+QString asciiLower(QStringView text);
+
+} // namespace TextFile

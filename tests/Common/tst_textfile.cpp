@@ -1,0 +1,159 @@
+#include "Common/TextFile.h"
+#include "TestUtil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TextFile;
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesByMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fallback");
+        QTest::addColumn<QString>("expected");
+        const QString jp = QStringLiteral("パックマン");
+        QTest::newRow("utf8 mark") << (QByteArray("\xEF\xBB\xBF") + jp.toUtf8()) << int(Fallback::Ansi) << jp;
+        QTest::newRow("utf8 without mark") << jp.toUtf8() << int(Fallback::Utf8) << jp;
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (QChar c : jp) {
+            le += char(c.unicode() & 0xFF);
+            le += char(c.unicode() >> 8);
+            be += char(c.unicode() >> 8);
+            be += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("utf16 le") << le << int(Fallback::Ansi) << jp;
+        QTest::newRow("utf16 be") << be << int(Fallback::Ansi) << jp;
+        QTest::newRow("cp932 without mark") << QByteArray("\x83\x70\x83\x62\x83\x4E\x83\x7D\x83\x93")
+                                            << int(Fallback::Ansi) << jp;
+        // NEC special characters exist only in the Windows form of Shift_JIS.
+        QTest::newRow("cp932 extension") << QByteArray("\x87\x40") << int(Fallback::Ansi) << QStringLiteral("①");
+    }
+    void decodesByMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, fallback);
+        QFETCH(QString, expected);
+        QCOMPARE(decode(bytes, Fallback(fallback)), expected);
+    }
+
+    void cutsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("lf, no final end") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("cr") << QStringLiteral("a\rb\r") << QStringList{"a", "b"};
+        QTest::newRow("mixed with empty lines") << QStringLiteral("a\r\n\n\rb") << QStringList{"a", "", "", "b"};
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("only a line end") << QStringLiteral("\r\n") << QStringList{""};
+    }
+    void cutsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(splitLines(text), lines);
+    }
+
+    void splitsAtTabs_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("empty line has no field") << QString() << QStringList{};
+        QTest::newRow("one tab, two empty fields") << QStringLiteral("\t") << QStringList{"", ""};
+        QTest::newRow("quotes are ordinary") << QStringLiteral("\"a\t\"b\"") << QStringList{"\"a", "\"b\""};
+        QTest::newRow("blank is a field") << QStringLiteral(" ") << QStringList{" "};
+    }
+    void splitsAtTabs()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(splitTab(line), fields);
+    }
+
+    void writesUtf8WithMarkAndCrLf()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("out.txt");
+        QVERIFY(writeLines(path, {QStringLiteral("ゲーム"), QString(), QStringLiteral("b")}, Encoding::Utf8Bom));
+        QCOMPARE(TestUtil::readFile(path), QByteArray("\xEF\xBB\xBF") + QStringLiteral("ゲーム").toUtf8() + "\r\n\r\nb\r\n");
+        QCOMPARE(readLines(path), (QStringList{QStringLiteral("ゲーム"), QString(), "b"}));
+    }
+
+    void writesAnsiWithQuestionMarks()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("out.lst");
+        // "한" (Hangul) and the emoji are not in CP932.
+        QVERIFY(writeLines(path, {QStringLiteral("パ한ク😀~")}, Encoding::Ansi));
+        QCOMPARE(TestUtil::readFile(path), QByteArray("\x83\x70?\x83\x4E?~\r\n"));
+    }
+
+    void replacesAtomically()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("keep.txt");
+        TestUtil::writeFile(path, "old\r\n");
+        // A folder in the way of the temporary file's target cannot be written: the old file stays.
+        QVERIFY(!writeLines(tmp.filePath("missing/dir/x.txt"), {"x"}, Encoding::Utf8Bom));
+        QVERIFY(writeLines(path, {"new"}, Encoding::Utf8Bom));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+        QCOMPARE(readLines(path), QStringList{"new"});
+    }
+
+    void convertsNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "275" << true << 275;
+        QTest::newRow("minus") << "-1" << true << -1;
+        QTest::newRow("plus") << "+7" << true << 7;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("letters") << "27a" << false << 0;
+        QTest::newRow("blank") << " 1" << false << 0;
+        QTest::newRow("too big") << "99999999999" << false << 0;
+        QTest::newRow("int min") << "-2147483648" << true << int(-2147483648LL);
+    }
+    void convertsNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        if (ok) {
+            QCOMPARE(toInt(text), value);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ReadError, toInt(text));
+        }
+    }
+
+    void convertsBooleans()
+    {
+        QVERIFY(toBool(u"-1"));
+        QVERIFY(toBool(u"1"));
+        QVERIFY(toBool(u"TRUE"));
+        QVERIFY(toBool(u"true"));
+        QVERIFY(!toBool(u"0"));
+        QVERIFY(!toBool(u"False"));
+        QVERIFY_THROWS_EXCEPTION(ReadError, toBool(u"yes"));
+        QVERIFY_THROWS_EXCEPTION(ReadError, toBool(u""));
+    }
+
+    void comparesIgnoringAsciiCase()
+    {
+        QCOMPARE(compareAsciiCI(u"pacman", u"PACMAN"), 0);
+        QVERIFY(compareAsciiCI(u"a", u"B") < 0);
+        // Upper-casing puts "_" after the letters.
+        QVERIFY(compareAsciiCI(u"a_", u"ab") > 0);
+        QVERIFY(compareAsciiCI(u"ab", u"abc") < 0);
+        // Only ASCII letters fold.
+        QVERIFY(compareAsciiCI(u"ä", u"Ä") != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
