@@ -19,15 +19,15 @@ static QStringList vocabulary(QStringView line)
 }
 
 // Converts one record line; throws ReadError on a field that does not convert.
-static void readRecord(const std::vector<QStringView> &f, TRecordset &r)
+static void readRecord(const std::vector<QStringView> &f, TRecordset &r, TextFile::StringPool &pool)
 {
     r.ZipName = f[0].toString();
     r.DescE = f[1].toString();
-    r.Maker = f[2].toString();
-    r.Year = f[3].toString();
-    r.CloneOf = f[4].toString();
-    r.RomOf = f[5].toString();
-    r.SampleOf = f[6].toString();
+    r.Maker = pool.intern(f[2]);
+    r.Year = pool.intern(f[3]);
+    r.CloneOf = pool.intern(f[4]);
+    r.RomOf = pool.intern(f[5]);
+    r.SampleOf = pool.intern(f[6]);
     r.MasterID = static_cast<quint16>(toInt(f[7]));
     r.Master = toBool(f[8]);
     r.Vector = toBool(f[9]);
@@ -36,9 +36,9 @@ static void readRecord(const std::vector<QStringView> &f, TRecordset &r)
     r.Status = toBool(f[12]);
     r.Vertical = toBool(f[13]);
     r.Channels = static_cast<quint8>(toInt(f[14]));
-    r.CPUs = f[15].toString();
-    r.Sounds = f[16].toString();
-    r.Screens = f[17].toString();
+    r.CPUs = pool.intern(f[15]);
+    r.Sounds = pool.intern(f[16]);
+    r.Screens = pool.intern(f[17]);
     r.NumScreens = toInt(f[18]);
     r.Palettesize = toInt(f[19]);
     r.ResX = static_cast<quint16>(toInt(f[20]));
@@ -49,7 +49,7 @@ static void readRecord(const std::vector<QStringView> &f, TRecordset &r)
     r.Protect = statusFromOrdinal(toInt(f[25]));
     r.Cocktail = statusFromOrdinal(toInt(f[26]));
     r.SaveState = statusFromOrdinal(toInt(f[27]));
-    r.Source = f[28].toString();
+    r.Source = pool.intern(f[28]);
     r.CHD = f[29].toString();
     r.CHDOnly = toBool(f[30]);
     r.CHDMerge = toBool(f[31]);
@@ -87,26 +87,27 @@ int load(const QString &path, Catalogue &catalogue)
     catalogue.sounds = vocabulary(TextFile::trimmed(lines[at + 3]));
     at += 4;
 
-    catalogue.records.reserve(lines.size() - at);
-    for (; at < lines.size(); ++at) {
-        if (catalogue.size() >= kMaxRecords)
-            break;
-        const auto fields = splitTabViews(lines[at]);
+    catalogue.records.reserve(qMin(lines.size() - at, static_cast<size_t>(kMaxRecords)));
+    std::vector<QStringView> fields;
+    fields.reserve(kFieldCount + 1);
+    TextFile::StringPool pool;
+    for (; at < lines.size() && catalogue.size() < kMaxRecords; ++at) {
+        TextFile::splitTabViews(lines[at], fields);
         if (fields.size() < static_cast<size_t>(kFieldCount))
             break;
-        TRecordset r;
+        catalogue.records.emplace_back();
+        TRecordset &r = catalogue.records.back();
         try {
-            readRecord(fields, r);
+            readRecord(fields, r, pool);
         } catch (const TextFile::ReadError &) {
+            catalogue.records.pop_back();
             break;
         }
         r.DescJ = r.DescE;
         r.Kana = r.DescE;
-        r.ID = static_cast<quint16>(catalogue.size());
+        r.ID = static_cast<quint16>(catalogue.size() - 1);
         r.IDString = QString::number(r.ID);
-        catalogue.records.push_back(std::move(r));
     }
-    catalogue.records.shrink_to_fit();
     return Loaded;
 }
 

@@ -450,7 +450,7 @@ bool SaveSettings(const QString &programDir, const Settings &s, const Catalogue 
 void applyStoredFlags(Catalogue &catalogue, std::vector<TROMTemp> &roms, std::vector<TSampleTemp> &samples)
 {
     {
-        ForwardCursorMatch match(static_cast<int>(roms.size()), [&](int i) { return roms[static_cast<size_t>(i)].Zip; });
+        ForwardCursorMatch<> match(static_cast<int>(roms.size()), [&](int i) { return roms[static_cast<size_t>(i)].Zip; });
         for (TRecordset &r : catalogue.records) {
             const int e = match.take(r.ZipName);
             if (e >= 0)
@@ -458,7 +458,7 @@ void applyStoredFlags(Catalogue &catalogue, std::vector<TROMTemp> &roms, std::ve
         }
     }
     {
-        ForwardCursorMatch match(static_cast<int>(samples.size()),
+        ForwardCursorMatch<> match(static_cast<int>(samples.size()),
                                  [&](int i) { return samples[static_cast<size_t>(i)].Zip; });
         for (TRecordset &r : catalogue.records) {
             const int e = match.take(r.ZipName);

@@ -7,6 +7,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace TextFile {
 
 ReadError::ReadError(const QString &message)
@@ -83,18 +87,30 @@ std::vector<QStringView> lineViews(QStringView text)
     lines.reserve(static_cast<size_t>(text.size() / 64 + 1));
     const QChar *p = text.data();
     const qsizetype n = text.size();
+    // The next CR and the next LF, each found by Qt's vectorised search and
+    // looked for again only once the line end it gave has been passed.
+    qsizetype nextCr = text.indexOf(u'\r');
+    qsizetype nextLf = text.indexOf(u'\n');
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            lines.emplace_back(p + start, i - start);
-            if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
-                ++i;
-            start = i + 1;
+    while (start < n) {
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = text.indexOf(u'\r', start);
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        qsizetype end;
+        if (nextCr < 0)
+            end = nextLf;
+        else if (nextLf < 0)
+            end = nextCr;
+        else
+            end = qMin(nextCr, nextLf);
+        if (end < 0) {
+            lines.emplace_back(p + start, n - start);
+            break;
         }
+        lines.emplace_back(p + start, end - start);
+        start = end + ((p[end] == u'\r' && end + 1 < n && p[end + 1] == u'\n') ? 2 : 1);
     }
-    if (start < n)
-        lines.emplace_back(p + start, n - start);
     return lines;
 }
 
@@ -114,21 +130,45 @@ QStringList readLines(const QString &path, Fallback fallback)
     return splitLines(text);
 }
 
+void splitTabViews(QStringView line, std::vector<QStringView> &fields)
+{
+    fields.clear();
+    if (line.isEmpty())
+        return;
+    // Fields are short, so a library search per field costs more than it
+    // saves; eight characters are compared at a time where SSE2 is there.
+    const char16_t *const base = line.utf16();
+    const char16_t *const end = base + line.size();
+    const char16_t *start = base;
+    const char16_t *p = base;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, tab)));
+        while (mask) {
+            const int bit = qCountTrailingZeroBits(mask);
+            const char16_t *t = p + bit / 2;
+            fields.push_back(QStringView(start, t - start));
+            start = t + 1;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == u'\t') {
+            fields.push_back(QStringView(start, p - start));
+            start = p + 1;
+        }
+    }
+    fields.push_back(QStringView(start, end - start));
+}
+
 std::vector<QStringView> splitTabViews(QStringView line)
 {
     std::vector<QStringView> fields;
-    if (line.isEmpty())
-        return fields;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0) {
-            fields.push_back(line.mid(start));
-            return fields;
-        }
-        fields.push_back(line.mid(start, tab - start));
-        start = tab + 1;
-    }
+    splitTabViews(line, fields);
+    return fields;
 }
 
 QStringList splitTab(QStringView line)
@@ -216,6 +256,11 @@ qint32 toInt(QStringView text)
 
 bool toBool(QStringView text)
 {
+    // The forms the program writes, without the slower general path.
+    if (text.size() == 1 && text[0] == u'0')
+        return false;
+    if (text.size() == 2 && text[0] == u'-' && text[1] == u'1')
+        return true;
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -225,6 +270,18 @@ bool toBool(QStringView text)
     } catch (const ReadError &) {
         throw ReadError(QStringLiteral("'%1' は有効なブール値ではありません。").arg(text));
     }
+}
+
+QString StringPool::intern(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto it = m_strings.constFind(text);
+    if (it != m_strings.constEnd())
+        return it.value();
+    const QString s = text.toString();
+    m_strings.insert(QStringView(s), s);
+    return s;
 }
 
 static inline char16_t asciiUpper(char16_t c)

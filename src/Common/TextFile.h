@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -50,6 +51,8 @@ QStringList readLines(const QString &path, Fallback fallback = Fallback::Utf8);
 
 // Cuts a line at every TAB; an empty line gives no field at all.
 std::vector<QStringView> splitTabViews(QStringView line);
+// The same into a vector that is reused from line to line.
+void splitTabViews(QStringView line, std::vector<QStringView> &fields);
 QStringList splitTab(QStringView line);
 
 // Removes characters up to U+0020 from both ends.
@@ -66,6 +69,17 @@ qint32 toInt(QStringView text);
 // A Boolean written as "-1"/"0": a number (non-zero is true) or True/False in
 // any letter case.
 bool toBool(QStringView text);
+
+// Hands out one shared copy of each distinct text, so that the many records
+// naming the same maker, year, chips or driver share one string.
+class StringPool {
+public:
+    QString intern(QStringView text);
+
+private:
+    // Each key views the buffer of the string stored with it.
+    QHash<QStringView, QString> m_strings;
+};
 
 // ASCII-only case folding, as used by the catalogue order and several comparisons.
 int compareAsciiCI(QStringView a, QStringView b);

@@ -12,10 +12,11 @@ namespace TitleList {
 
 namespace {
 
+// Views into the decoded file: only the titles that are applied become strings.
 struct TMame32j {
-    QString Zip;
-    QString DescJ;
-    QString Kana;
+    QStringView Zip;
+    QStringView DescJ;
+    QStringView Kana;
 };
 
 struct TMMOList {
@@ -29,9 +30,13 @@ struct TMMOList {
 
 bool ReadTitleList(Catalogue &catalogue, const QString &programDir)
 {
+    // Titles that already are the English one (as after a load) are left as
+    // they are: assigning a shared string costs an atomic operation each.
     for (TRecordset &r : catalogue.records) {
-        r.DescJ = r.DescE;
-        r.Kana = r.DescE;
+        if (!r.DescJ.isSharedWith(r.DescE))
+            r.DescJ = r.DescE;
+        if (!r.Kana.isSharedWith(r.DescE))
+            r.Kana = r.DescE;
         r.Flag = false;
     }
     const QDir dir(programDir);
@@ -46,24 +51,48 @@ bool ReadTitleList(Catalogue &catalogue, const QString &programDir)
     std::vector<TMame32j> entries;
     const auto lines = TextFile::lineViews(text);
     entries.reserve(lines.size());
+    std::vector<QStringView> f;
     for (QStringView line : lines) {
-        const auto f = TextFile::splitTabViews(line);
+        TextFile::splitTabViews(line, f);
         if (f.size() < 2)
             continue;
-        entries.push_back({f[0].toString(), f[1].toString(), f.size() > 2 ? f[2].toString() : QString()});
+        entries.push_back({f[0], f[1], f.size() > 2 ? f[2] : QStringView()});
     }
+    auto apply = [](TRecordset &r, const TMame32j &e) {
+        r.DescJ = e.DescJ.toString();
+        r.Kana = e.Kana.toString();
+    };
+
+    // In a catalogue in strictly ascending order (as the import writes it) the
+    // cursor of the merge below never passes an entry that a later record
+    // could take, so the merge gives each record the first entry of its zip
+    // name in file order; a hash finds that without sorting the entries.
+    const auto &recs = catalogue.records;
+    const bool ascending = std::adjacent_find(recs.begin(), recs.end(), [](const TRecordset &a, const TRecordset &b) {
+                               return TextFile::compareAsciiCI(a.ZipName, b.ZipName) >= 0;
+                           }) == recs.end();
+    if (ascending) {
+        QHash<QStringView, int> first;
+        first.reserve(static_cast<qsizetype>(entries.size()));
+        for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
+            first.insert(entries[static_cast<size_t>(i)].Zip, i);
+        for (TRecordset &r : catalogue.records) {
+            const auto it = first.constFind(QStringView(r.ZipName));
+            if (it != first.constEnd())
+                apply(r, entries[static_cast<size_t>(it.value())]);
+        }
+        return true;
+    }
+
     std::stable_sort(entries.begin(), entries.end(), [](const TMame32j &a, const TMame32j &b) {
         return TextFile::compareAsciiCI(a.Zip, b.Zip) < 0;
     });
-
-    ForwardCursorMatch match(static_cast<int>(entries.size()),
-                             [&](int i) { return entries[static_cast<size_t>(i)].Zip; });
+    ForwardCursorMatch<QStringView> match(static_cast<int>(entries.size()),
+                                          [&](int i) { return entries[static_cast<size_t>(i)].Zip; });
     for (TRecordset &r : catalogue.records) {
-        const int e = match.take(r.ZipName);
-        if (e >= 0) {
-            r.DescJ = entries[static_cast<size_t>(e)].DescJ;
-            r.Kana = entries[static_cast<size_t>(e)].Kana;
-        }
+        const int e = match.take(QStringView(r.ZipName));
+        if (e >= 0)
+            apply(r, entries[static_cast<size_t>(e)]);
     }
     return true;
 }
@@ -145,7 +174,7 @@ LangResult ReadLang(Catalogue &catalogue, const QString &langDir)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return TextFile::compareAsciiCI(catalogue[a].DescE, catalogue[b].DescE) < 0;
     });
-    ForwardCursorMatch match(static_cast<int>(order.size()),
+    ForwardCursorMatch<> match(static_cast<int>(order.size()),
                              [&](int i) { return catalogue[order[static_cast<size_t>(i)]].DescE; });
     for (const TMMOList &e : entries) {
         const int p = match.take(e.DescE, [&](int pos) { return !catalogue[order[static_cast<size_t>(pos)]].Flag; });

@@ -62,6 +62,20 @@ private slots:
         QCOMPARE(c[4].DescJ, QString("zaxxon"));
     }
 
+    void mergeCursorOnlyMovesForward()
+    {
+        // A catalogue out of order: once "b" has taken its entry, the cursor
+        // is past "a"'s, so "a" keeps its English title.
+        QTemporaryDir tmp;
+        Catalogue c = TestUtil::catalogueOf({"b", "a", "c"});
+        TestUtil::writeFile(tmp.filePath("mame32j.lst"),
+                            QByteArray("\xEF\xBB\xBF") + QStringLiteral("a\tエー\r\nb\tビー\r\nc\tシー\r\nc\tシー2\r\n").toUtf8());
+        QVERIFY(ReadTitleList(c, tmp.path()));
+        QCOMPARE(c[0].DescJ, QStringLiteral("ビー"));
+        QCOMPARE(c[1].DescJ, QString("a"));
+        QCOMPARE(c[2].DescJ, QStringLiteral("シー"));
+    }
+
     void decodesEachEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
