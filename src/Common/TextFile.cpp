@@ -216,6 +216,8 @@ bool writeLines(const QString &path, const QStringList &lines, Encoding encoding
     if (encoding == Encoding::Utf8Bom) {
         bytes = QByteArrayLiteral("\xEF\xBB\xBF");
         bytes += text.toUtf8();
+    } else if (encoding == Encoding::Utf8) {
+        bytes = text.toUtf8();
     } else {
         bytes = encodeAnsi(text);
     }

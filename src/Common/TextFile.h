@@ -27,7 +27,7 @@ private:
 enum class Fallback { Utf8, Ansi };
 
 // Encodings the program writes.
-enum class Encoding { Utf8Bom, Ansi };
+enum class Encoding { Utf8Bom, Utf8, Ansi };
 
 // Reads a whole file's bytes; throws ReadError when it cannot be opened.
 QByteArray readBytes(const QString &path);

@@ -1,14 +1,20 @@
 // kestrelan-tool: the headless companion of Kestrelan for scripts and cabinets.
 #include "Common/CatalogueFile.h"
+#include "Common/MameLocator.h"
 #include "Common/ProgramFolder.h"
 #include "Common/RecordDump.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Common/TitleList.h"
+#include "Common/Progress.h"
+#include "Unit2/CatalogueBuilder.h"
+#include "Unit2/ImportRun.h"
+#include "Unit2/SoftlistImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -33,15 +39,49 @@ void writeErr(QString text)
 
 void usage()
 {
-    writeErr(QStringLiteral("usage: kestrelan-tool [--dir DIR] info ZIP...\n"
-                            "  info ZIP...   print every field of the named machines\n"
-                            "  --dir DIR     use DIR as the program folder"));
+    writeErr(QStringLiteral(
+        "usage: kestrelan-tool [--dir DIR] COMMAND ...\n"
+        "  info ZIP...                         print every field of the named machines\n"
+        "  import [--mame EXE] [--no-softlist] build the catalogue from MAME (default: the current\n"
+        "                                      profile's MAME, else the one on the PATH)\n"
+        "  parse-listxml FILE [--no-softlist]  build the catalogue from a saved -listxml output\n"
+        "  parse-listsoftware FILE             build softlists/_softlist.data from a saved -listsoftware output\n"
+        "  --dir DIR                           use DIR as the program folder"));
 }
+
+// Progress as lines on stderr: each new text, and the share done in steps of ten per cent.
+class StderrProgress : public Progress {
+public:
+    void setText(const QString &text) override
+    {
+        if (text != m_text) {
+            m_text = text;
+            m_tenth = -1;
+            writeErr(text);
+        }
+    }
+    void setAmount(qint64 done, qint64 total) override
+    {
+        if (total <= 0)
+            return;
+        const int tenth = static_cast<int>(done * 10 / total);
+        if (tenth != m_tenth) {
+            m_tenth = tenth;
+            writeErr(QStringLiteral("  %1%").arg(tenth * 10));
+        }
+    }
+
+private:
+    QString m_text;
+    int m_tenth = -1;
+};
 
 struct Options {
     QString dir;
     QString command;
     QStringList args;
+    QString mame;
+    bool softlist = true;
 };
 
 bool parseOptions(const QStringList &argv, Options &o)
@@ -54,6 +94,12 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.dir = argv[i];
         } else if (a.startsWith(QLatin1String("--dir="))) {
             o.dir = a.mid(6);
+        } else if (a == QLatin1String("--mame")) {
+            if (++i >= argv.size())
+                return false;
+            o.mame = argv[i];
+        } else if (a == QLatin1String("--no-softlist")) {
+            o.softlist = false;
         } else if (o.command.isEmpty()) {
             o.command = a;
         } else {
@@ -126,6 +172,91 @@ int runInfo(const Options &o)
     return status;
 }
 
+// The version text of the catalogue there is, kept when MAME names no build.
+QString previousVersion(const QString &dir)
+{
+    Catalogue old;
+    try {
+        const QString path = QDir(dir).filePath(CatalogueFile::fileName());
+        if (QFileInfo::exists(path))
+            CatalogueFile::load(path, old);
+    } catch (const TextFile::ReadError &) {
+    }
+    return old.versionText;
+}
+
+int report(bool ok, const QStringList &messages)
+{
+    for (const QString &m : messages)
+        writeErr(m);
+    return ok ? 0 : 1;
+}
+
+int runParseListXml(const Options &o)
+{
+    if (o.args.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    StderrProgress progress;
+    try {
+        const auto out = CatalogueBuilder::ParseListXml(o.args[0], o.dir, o.softlist, previousVersion(o.dir), &progress);
+        if (out.ok)
+            writeErr(QStringLiteral("%1 machines written to %2").arg(out.machines).arg(QDir(o.dir).filePath(CatalogueFile::fileName())));
+        return report(out.ok, out.messages);
+    } catch (const TextFile::ReadError &e) {
+        return report(false, {e.message(), CatalogueBuilder::listXmlFailedMessage()});
+    }
+}
+
+int runParseListSoftware(const Options &o)
+{
+    if (o.args.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    StderrProgress progress;
+    try {
+        const bool ok = SoftlistImport::ParseListSoftware(o.args[0], o.dir, &progress);
+        return report(ok, ok ? QStringList() : QStringList{SoftlistImport::failedMessage()});
+    } catch (const TextFile::ReadError &e) {
+        return report(false, {e.message(), SoftlistImport::failedMessage()});
+    }
+}
+
+int runImport(const Options &o)
+{
+    if (!o.args.isEmpty()) {
+        usage();
+        return kUsage;
+    }
+    ImportRun::Options run;
+    run.mameExe = o.mame;
+    if (run.mameExe.isEmpty()) {
+        Settings settings;
+        try {
+            SettingsFile::LoadSettings(o.dir, settings);
+        } catch (const TextFile::ReadError &) {
+        }
+        if (settings.profileNo >= 0)
+            run.mameExe = settings.profiles[static_cast<size_t>(settings.profileNo)].ExePath;
+        if (run.mameExe.isEmpty())
+            run.mameExe = MameLocator::findOnPath();
+    }
+    if (run.mameExe.isEmpty() || !QFileInfo(run.mameExe).isFile()) {
+        writeErr(QStringLiteral("MAME実行ファイルが見つかりません。--mame で指定してください。"));
+        return 1;
+    }
+    run.programDir = o.dir;
+    run.softlist = o.softlist;
+    run.previousVersion = previousVersion(o.dir);
+    StderrProgress progress;
+    const ImportRun::Outcome out = ImportRun::run(run, &progress);
+    if (out.ok)
+        writeErr(QStringLiteral("%1 machines written to %2").arg(out.machines).arg(QDir(o.dir).filePath(CatalogueFile::fileName())));
+    return report(out.ok, out.messages);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,6 +272,12 @@ int main(int argc, char **argv)
         o.dir = ProgramFolder::current();
     if (o.command == QLatin1String("info"))
         return runInfo(o);
+    if (o.command == QLatin1String("import"))
+        return runImport(o);
+    if (o.command == QLatin1String("parse-listxml"))
+        return runParseListXml(o);
+    if (o.command == QLatin1String("parse-listsoftware"))
+        return runParseListSoftware(o);
     writeErr(QStringLiteral("unknown command: ") + o.command);
     usage();
     return kUsage;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+// Reads a large text file line by line as raw bytes, in big blocks, without
+// decoding: the list parsers look at fixed ASCII texts and decode only the
+// values they keep. Lines end at LF; a CR before it is dropped.
+class LineReader {
+public:
+    explicit LineReader(const QString &path);
+
+    bool isOpen() const { return m_open; }
+    qint64 size() const { return m_size; }
+    // Bytes of the file consumed so far.
+    qint64 position() const { return m_consumed; }
+
+    // The next line, valid until the next call; false at the end of the file.
+    bool next(QByteArrayView &line);
+
+private:
+    bool fill();
+
+    QFile m_file;
+    bool m_open = false;
+    bool m_eof = false;
+    qint64 m_size = 0;
+    qint64 m_consumed = 0;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+};

@@ -1,0 +1,24 @@
+#include "Common/TextSet.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+void TextSet::insert(const QString &text)
+{
+    const QString folded = text.toCaseFolded();
+    if (!m_items.contains(folded))
+        m_items.insert(folded, text);
+}
+
+QStringList TextSet::sorted() const
+{
+    QStringList out(m_items.begin(), m_items.end());
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(out.begin(), out.end(), [&](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return out;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// A set of texts that ignores duplicates without regard to letter case (the
+// first spelling met is kept) and lists them sorted by the user's locale,
+// ignoring case.
+class TextSet {
+public:
+    void insert(const QString &text);
+    QStringList sorted() const;
+    bool isEmpty() const { return m_items.isEmpty(); }
+
+private:
+    QHash<QString, QString> m_items; // folded → first spelling
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Common/Catalogue.h"
+#include "Unit2/ListXmlParser.h"
+
+#include <QString>
+#include <QStringList>
+
+class Progress;
+
+// Turns a parsed machine list into the catalogue: catalogue order, masters,
+// the maker, year, CPU and sound vocabularies; and writes the files.
+namespace CatalogueBuilder {
+
+struct MakerRow {
+    QString Maker;
+    int Count = 0;
+    bool Clone = false;
+};
+
+// The pieces one manufacturer text gives to the maker table.
+QStringList makerPieces(const QString &maker);
+// The maker table of all pieces: counted, then longer names absorbed.
+std::vector<MakerRow> makerTable(const QStringList &pieces);
+QString makerLine(const std::vector<MakerRow> &rows);
+QString yearLine(const std::vector<TRecordset> &records);
+QString cpuLine(const QStringList &cpuNames);
+QString soundLine(const QStringList &soundNames);
+
+// Sorts the records, links clones to masters and fills the vocabularies.
+Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Progress *progress);
+
+struct Outcome {
+    bool ok = false;
+    QStringList messages; // what to show, in order, when it failed
+    int machines = 0;
+};
+
+// The whole machine-list import: parse XMLPATH, write softlists/_master.csv
+// (when WRITESOFTLISTREFS) and PROGRAMDIR/kestrelan.data. The previous
+// catalogue file stays as it was unless the new one was written completely.
+Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
+                     const QString &previousVersion, Progress *progress);
+
+QString listXmlFailedMessage();
+
+} // namespace CatalogueBuilder

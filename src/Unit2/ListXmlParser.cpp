@@ -1,0 +1,434 @@
+#include "Unit2/ListXmlParser.h"
+
+#include "Common/LineReader.h"
+#include "Common/Progress.h"
+#include "Common/TextFile.h"
+#include "Common/TextSet.h"
+#include "Common/XmlText.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cstring>
+
+using XmlText::attr;
+using XmlText::elementText;
+
+namespace ListXmlParser {
+
+namespace {
+
+inline bool startsWith(QByteArrayView line, const char *prefix, qsizetype n)
+{
+    return line.size() >= n && std::memcmp(line.data(), prefix, static_cast<size_t>(n)) == 0;
+}
+#define STARTS(line, lit) startsWith(line, lit, qsizetype(sizeof(lit) - 1))
+
+inline bool contains(QByteArrayView line, const char *text)
+{
+    return line.indexOf(QByteArrayView(text)) >= 0;
+}
+
+inline QString text(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+// The per-machine working state.
+struct Machine {
+    TRecordset r;
+    QStringList cpus;
+    QStringList sounds;
+    QStringList displays;
+    QString softlistLine;
+};
+
+class Parser {
+public:
+    Parser(const QString &path, Progress *progress) : m_reader(path), m_path(path), m_progress(progress) {}
+
+    Result run();
+
+private:
+    [[noreturn]] void notANumber(const char *name, QByteArrayView value) const
+    {
+        throw TextFile::ReadError(
+            QStringLiteral("%1 の %2 行目（%3）: %4 の値「%5」は数値ではありません。")
+                .arg(QFileInfo(m_path).fileName())
+                .arg(m_lineNo)
+                .arg(m_machine.r.ZipName, QString::fromLatin1(name), text(value)));
+    }
+    qint64 integer(QByteArrayView line, const char *name) const
+    {
+        const QByteArrayView v = attr(line, name);
+        bool ok = false;
+        const qint64 n = QByteArray::fromRawData(v.data(), v.size()).toLongLong(&ok);
+        if (!ok)
+            notANumber(name, v);
+        return n;
+    }
+    double decimal(QByteArrayView line, const char *name) const
+    {
+        const QByteArrayView v = attr(line, name);
+        bool ok = false;
+        const double d = QByteArray::fromRawData(v.data(), v.size()).toDouble(&ok);
+        if (!ok)
+            notANumber(name, v);
+        return d;
+    }
+
+    void startMachine(QByteArrayView line);
+    void bodyLine(QByteArrayView line);
+    void driverLine(QByteArrayView line);
+    void featureLine(QByteArrayView line);
+    void displayLine(QByteArrayView line);
+    void finishMachine();
+    bool nextLine(QByteArrayView &line);
+
+    LineReader m_reader;
+    QString m_path;
+    Progress *m_progress;
+    qint64 m_lineNo = 0;
+    Machine m_machine;
+    Result m_result;
+    TextSet m_cpuNames;
+    TextSet m_soundNames;
+    QSet<QString> m_softlistLines;
+    TextFile::StringPool m_pool;
+};
+
+bool Parser::nextLine(QByteArrayView &line)
+{
+    if (!m_reader.next(line))
+        return false;
+    ++m_lineNo;
+    if ((m_lineNo & 0x3FFF) == 0 && m_progress) {
+        m_progress->setAmount(m_reader.position(), m_reader.size());
+        if (m_progress->stopRequested())
+            throw TextFile::ReadError(QStringLiteral("中止しました。"));
+    }
+    return true;
+}
+
+Result Parser::run()
+{
+    if (!m_reader.isOpen())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(m_path));
+    QByteArrayView line;
+    while (nextLine(line)) {
+        if (contains(line, "<mame build=")) {
+            QString build = text(attr(line, "build"));
+            const qsizetype paren = build.indexOf(u'(');
+            if (paren >= 0)
+                build.truncate(paren);
+            m_result.build = build;
+        }
+        if (!(STARTS(line, "\t<game") || STARTS(line, "\t<machi")))
+            continue;
+        if (contains(line, "runnable=\"no\"") || contains(line, "isbios=\"yes\""))
+            continue;
+        startMachine(line);
+        bool ended = false;
+        while (nextLine(line)) {
+            if (line == QByteArrayView("\t</game>") || line == QByteArrayView("\t</machine>")) {
+                ended = true;
+                break;
+            }
+            bodyLine(line);
+        }
+        if (!ended) {
+            // A file cut off inside a machine: the unfinished machine is dropped.
+            m_result.endedInsideMachine = true;
+            break;
+        }
+        finishMachine();
+    }
+    if (m_progress)
+        m_progress->setAmount(m_reader.size(), m_reader.size());
+    m_result.cpuNames = m_cpuNames.sorted();
+    m_result.soundNames = m_soundNames.sorted();
+    m_result.softlistLines = QStringList(m_softlistLines.begin(), m_softlistLines.end());
+    std::sort(m_result.softlistLines.begin(), m_result.softlistLines.end(),
+              [](const QString &a, const QString &b) { return TextFile::compareAsciiCI(a, b) < 0; });
+    return std::move(m_result);
+}
+
+void Parser::startMachine(QByteArrayView line)
+{
+    m_machine = Machine();
+    TRecordset &r = m_machine.r;
+    r.Year = QStringLiteral("????");
+    r.Master = true;
+    r.MasterID = kNoRecord;
+    r.Sounds = QStringLiteral("--");
+    r.Screens = QStringLiteral("--");
+    r.Color = r.Sound = r.GFX = r.Protect = r.Cocktail = r.SaveState = TGameStatus::gsUnknown;
+    r.CHDOnly = true;
+    if (contains(line, "name="))
+        r.ZipName = text(attr(line, "name"));
+    if (contains(line, "cloneof=")) {
+        r.CloneOf = text(attr(line, "cloneof"));
+        r.Master = false;
+    }
+    if (contains(line, "romof="))
+        r.RomOf = text(attr(line, "romof"));
+    if (contains(line, "sampleof="))
+        r.SampleOf = text(attr(line, "sampleof"));
+    if (contains(line, "sourcefile="))
+        r.Source = m_pool.intern(text(attr(line, "sourcefile")));
+    r.isMechanical = contains(line, "ismechanical=\"yes\"");
+}
+
+void Parser::bodyLine(QByteArrayView line)
+{
+    TRecordset &r = m_machine.r;
+    if (STARTS(line, "\t\t<desc")) {
+        r.DescE = XmlText::DecodeXmlEntities(text(elementText(line)));
+        r.DescE.replace(u'\t', u' ');
+    } else if (STARTS(line, "\t\t<year")) {
+        r.Year = m_pool.intern(text(elementText(line)));
+    } else if (STARTS(line, "\t\t<manu")) {
+        r.Maker = XmlText::DecodeXmlEntities(text(elementText(line)));
+    } else if (STARTS(line, "\t\t<rom") && r.CHDOnly) {
+        if (contains(line, "merge\"="))
+            r.CHDOnly = false;
+    } else if (STARTS(line, "\t\t<sou")) {
+        r.Channels = static_cast<quint8>(integer(line, "channels"));
+    } else if (STARTS(line, "\t\t<disk")) {
+        r.CHD = text(attr(line, "name"));
+        if (!attr(line, "merge").isEmpty())
+            r.CHDMerge = true;
+        if (attr(line, "region") == QByteArrayView("laserdisc"))
+            r.LD = true;
+        if (attr(line, "status") == QByteArrayView("nodump"))
+            r.CHDNoDump = true;
+    } else if (STARTS(line, "\t\t\t<control")) {
+        if (contains(line, "lightgun"))
+            r.LightGun = true;
+        if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
+            r.Analog = true;
+    } else if (contains(line, "sample name")) {
+        if (r.SampleOf.isEmpty())
+            r.SampleOf = r.ZipName;
+    } else if (STARTS(line, "\t\t<dr")) {
+        driverLine(line);
+    } else if (STARTS(line, "\t\t<feature")) {
+        featureLine(line);
+    } else if (STARTS(line, "\t\t<chip type=\"cpu\"")) {
+        const QString name = text(attr(line, "name"));
+        const QString tag = text(attr(line, "tag"));
+        m_cpuNames.insert(name);
+        QString entry = name + clockText(integer(line, "clock"));
+        if (tag == QLatin1String("soundcpu"))
+            entry += QStringLiteral(" (sound)");
+        else if (tag == QLatin1String("audiocpu"))
+            entry += QStringLiteral(" (audio)");
+        else if (tag == QLatin1String("maincpu"))
+            entry += QStringLiteral(" (main)");
+        else if (!TextFile::trimmed(tag).isEmpty())
+            entry += QStringLiteral(" (") + tag + u')';
+        m_machine.cpus.append(entry);
+    } else if (STARTS(line, "\t\t<chip type=\"audi")) {
+        const QString name = text(attr(line, "name"));
+        if (name == QLatin1String("Speaker"))
+            return;
+        m_soundNames.insert(name);
+        QString entry = name;
+        if (contains(line, "clock"))
+            entry += clockText(integer(line, "clock"));
+        m_machine.sounds.append(entry);
+    } else if (contains(line, "<display ")) {
+        displayLine(line);
+    } else if (STARTS(line, "\t\t<software")) {
+        if (m_machine.softlistLine.isEmpty())
+            m_machine.softlistLine = r.ZipName;
+        m_machine.softlistLine += u'\t' + text(attr(line, "name"));
+    }
+}
+
+void Parser::driverLine(QByteArrayView line)
+{
+    TRecordset &r = m_machine.r;
+    if (contains(line, "emulation=\"good\""))
+        r.Status = true;
+    if (contains(line, "color=\"good\""))
+        r.Color = TGameStatus::gsGood;
+    else if (contains(line, "color=\"preliminary\""))
+        r.Color = TGameStatus::gsPreliminary;
+    else if (contains(line, "color=\"imperfect\""))
+        r.Color = TGameStatus::gsImperfect;
+    if (contains(line, "sound=\"good\""))
+        r.Sound = TGameStatus::gsGood;
+    else if (contains(line, "sound=\"preliminary\""))
+        r.Sound = TGameStatus::gsPreliminary;
+    else if (contains(line, "sound=\"imperfect\""))
+        r.Sound = TGameStatus::gsImperfect;
+    if (contains(line, "graphic=\"good\""))
+        r.GFX = TGameStatus::gsGood;
+    else if (contains(line, "graphic=\""))
+        r.GFX = TGameStatus::gsImperfect;
+    if (contains(line, "protection=\"preliminary\""))
+        r.Protect = TGameStatus::gsPreliminary;
+    if (contains(line, "cocktail=\"preliminary\""))
+        r.Cocktail = TGameStatus::gsPreliminary;
+    if (contains(line, "savestate=\"supported\""))
+        r.SaveState = TGameStatus::gsGood;
+    else if (contains(line, "savestate=\"unsupported\""))
+        r.SaveState = TGameStatus::gsPreliminary;
+    if (contains(line, "palettesize"))
+        r.Palettesize = static_cast<qint32>(integer(line, "palettesize"));
+}
+
+void Parser::featureLine(QByteArrayView line)
+{
+    struct Rule {
+        const char *text;
+        TGameStatus TRecordset::*field;
+        TGameStatus value;
+    };
+    static const Rule rules[] = {
+        {"\"sound\" status=\"unemulated\"", &TRecordset::Sound, TGameStatus::gsPreliminary},
+        {"\"sound\" status=\"imperfect\"", &TRecordset::Sound, TGameStatus::gsImperfect},
+        {"\"graphics\" status=\"imperfect\"", &TRecordset::GFX, TGameStatus::gsImperfect},
+        {"\"graphics\" status=\"unemulated\"", &TRecordset::GFX, TGameStatus::gsPreliminary},
+        {"\"protection\" status=\"unemulated\"", &TRecordset::Protect, TGameStatus::gsPreliminary},
+        {"\"protection\" status=\"imperfect\"", &TRecordset::Protect, TGameStatus::gsImperfect},
+        {"\"palette\" status=\"unemulated\"", &TRecordset::Color, TGameStatus::gsPreliminary},
+        {"\"palette\" status=\"imperfect\"", &TRecordset::Color, TGameStatus::gsImperfect},
+    };
+    for (const Rule &rule : rules) {
+        if (contains(line, rule.text)) {
+            m_machine.r.*(rule.field) = rule.value;
+            return;
+        }
+    }
+}
+
+void Parser::displayLine(QByteArrayView line)
+{
+    TRecordset &r = m_machine.r;
+    if (contains(line, "vector"))
+        r.Vector = true;
+    const QByteArrayView rotate = attr(line, "rotate");
+    QByteArrayView first = attr(line, "width");
+    QByteArrayView second = attr(line, "height");
+    const char *firstName = "width";
+    const char *secondName = "height";
+    if (rotate == QByteArrayView("90") || rotate == QByteArrayView("270")) {
+        r.Vertical = true;
+        std::swap(first, second);
+        std::swap(firstName, secondName);
+    }
+    const double refresh = decimal(line, "refresh");
+    QString entry;
+    if (r.Vector) {
+        entry = QStringLiteral("Vector @ ") + patternNumber(refresh, 6) + QStringLiteral(" Hz");
+    } else {
+        entry = text(first) + u'x' + text(second) + QStringLiteral(" @ ") + patternNumber(refresh, 6)
+            + QStringLiteral(" Hz");
+        if (r.ResX == 0) {
+            r.ResX = static_cast<quint16>(integer(line, firstName));
+            r.ResY = static_cast<quint16>(integer(line, secondName));
+        }
+    }
+    m_machine.displays.append(entry);
+    ++r.NumScreens;
+}
+
+// ",a,2 x b": each distinct entry once, in first-seen order, with its count.
+QString joined(const QStringList &entries)
+{
+    QString out;
+    QHash<QString, int> counts;
+    for (const QString &e : entries)
+        ++counts[e];
+    QSet<QString> done;
+    for (const QString &e : entries) {
+        if (done.contains(e))
+            continue;
+        done.insert(e);
+        const int n = counts.value(e);
+        out += u',';
+        if (n > 1)
+            out += QString::number(n) + QStringLiteral(" x ");
+        out += e;
+    }
+    return out;
+}
+
+void Parser::finishMachine()
+{
+    TRecordset &r = m_machine.r;
+    if (!m_machine.softlistLine.isEmpty())
+        m_softlistLines.insert(m_machine.softlistLine);
+
+    QString cpus = joined(m_machine.cpus).mid(1);
+    XmlText::replaceAll(cpus, QStringLiteral("__big_"), QStringLiteral(" (big)"));
+    XmlText::replaceAll(cpus, QStringLiteral("__little_"), QStringLiteral(" (little)"));
+    XmlText::replaceAll(cpus, QStringLiteral("_"), QStringLiteral(" "));
+    XmlText::replaceAll(cpus, QStringLiteral("&quot;"), QStringLiteral("\""));
+    XmlText::replaceAll(cpus, QStringLiteral("&amp;"), QStringLiteral("&"));
+    XmlText::replaceAll(cpus, QStringLiteral("&lt;"), QStringLiteral("<"));
+    XmlText::replaceAll(cpus, QStringLiteral("&gt;"), QStringLiteral(">"));
+    r.CPUs = m_pool.intern(cpus);
+
+    XmlText::replaceAll(r.Maker, QStringLiteral("&#233;"), QStringLiteral("e"));
+    if (r.Maker == QLatin1String("unknown") || r.Maker == QLatin1String("Unknown"))
+        r.Maker = QStringLiteral("<unknown>");
+    r.Maker = m_pool.intern(r.Maker);
+
+    const QString sounds = joined(m_machine.sounds);
+    if (!sounds.isEmpty()) {
+        QString s = sounds.mid(1);
+        XmlText::replaceAll(s, QStringLiteral("_"), QStringLiteral(" "));
+        XmlText::replaceAll(s, QStringLiteral("&quot;"), QStringLiteral("\""));
+        XmlText::replaceAll(s, QStringLiteral("&amp;"), QStringLiteral("&"));
+        XmlText::replaceAll(s, QStringLiteral("&lt;"), QStringLiteral("<"));
+        XmlText::replaceAll(s, QStringLiteral("&gt;"), QStringLiteral(">"));
+        r.Sounds = m_pool.intern(s);
+    }
+
+    if (r.NumScreens >= 1) {
+        QString prefix = r.Vector ? QStringLiteral("ベクタ，") : QStringLiteral("ラスタ，");
+        prefix += r.Vertical ? QStringLiteral("縦表示，") : QStringLiteral("横表示，");
+        if (!r.Vector && r.Palettesize != 0)
+            prefix += QString::number(r.Palettesize) + QStringLiteral("色，");
+        prefix += QString::number(r.NumScreens) + QStringLiteral("画面");
+        r.Screens = m_pool.intern(prefix + joined(m_machine.displays));
+    }
+    m_result.records.push_back(std::move(r));
+}
+
+} // namespace
+
+QString patternNumber(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    if (s == QLatin1String("0"))
+        return QString();
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    return s;
+}
+
+QString clockText(qint64 hz)
+{
+    if (hz >= 1000000)
+        return QStringLiteral(" @ ") + patternNumber(hz / 1e6, 6) + QStringLiteral(" MHz");
+    return QStringLiteral(" @ ") + patternNumber(hz / 1e3, 3) + QStringLiteral(" KHz");
+}
+
+Result parse(const QString &path, Progress *progress)
+{
+    Parser p(path, progress);
+    return p.run();
+}
+
+} // namespace ListXmlParser

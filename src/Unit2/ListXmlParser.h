@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Common/Records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class Progress;
+
+// Reads MAME's -listxml output line by line (it is not parsed as XML: MAME
+// writes one element per line with fixed tab indentation).
+namespace ListXmlParser {
+
+struct Result {
+    std::vector<TRecordset> records;   // kept machines, in file order
+    QStringList cpuNames;              // distinct CPU chip names
+    QStringList soundNames;            // distinct sound chip names, without "Speaker"
+    QStringList softlistLines;         // "zip TAB list TAB list…", one per machine using lists
+    std::optional<QString> build;      // the MAME build text, when the file names one
+    bool endedInsideMachine = false;   // the file stopped before a machine's end line
+};
+
+// Parses the file. Throws TextFile::ReadError when an attribute that must be
+// a number is not one, and when the stop request of the progress is raised.
+Result parse(const QString &path, Progress *progress);
+
+// " @ #.###### MHz" or " @ #.### KHz" for a clock in Hz.
+QString clockText(qint64 hz);
+// A number in the pattern "#.####…": at most DECIMALS decimals, no trailing
+// zeros, no point for a whole number, and no "0" before the point.
+QString patternNumber(double value, int decimals);
+
+} // namespace ListXmlParser

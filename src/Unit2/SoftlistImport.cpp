@@ -1,0 +1,256 @@
+#include "Unit2/SoftlistImport.h"
+
+#include "Common/LineReader.h"
+#include "Common/Progress.h"
+#include "Common/TextFile.h"
+#include "Common/XmlText.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace SoftlistImport {
+
+QString failedMessage()
+{
+    return QStringLiteral("listsoftwareファイルが正しく出力されていません。");
+}
+
+QString ToHalfWidth(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5A)
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return text;
+}
+
+QString DecodeSoftlistText(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QChar(0x3000), QLatin1Char(' '));
+    return ToHalfWidth(std::move(text));
+}
+
+QString TranslateSoftlistDesc(QString text)
+{
+    static const std::pair<const char *, const char *> table[] = {
+        {"Nintendo Entertainment System cartridges", "任天堂ファミリーコンピュータカセット"},
+        {"Nintendo Entertainment System - Datach Joint ROM System mini-cartridges",
+         "任天堂ファミリーコンピュータ - データックジョイントROMシステムミニカセット"},
+        {"Nintendo Entertainment System", "任天堂ファミリーコンピュータ"},
+        {"Nintendo SNES cartridges", "任天堂スーパーファミコンカセット"},
+        {"Nintendo SNES - Sufami Turbo cartridges", "任天堂スーパーファミコン - スーファミターボカセット"},
+        {"Nintendo SNES Satellaview Memory Packs", "任天堂スーパーファミコンサテラビューメモリパック"},
+        {"Nintendo Virtual Boy cartridges", "任天堂バーチャルボーイカセット"},
+        {"Nantettatte!! Baseball mini-cartridges", "なんてったってベースボール ミニカセット"},
+        {"Karaoke Studio expansion cartridges", "カラオケスタジオ拡張カセット"},
+        {"Nintendo Famicom Family BASIC cassettes", "任天堂ファミリーベーシックテープ"},
+        {"Nintendo Famicom Disk images", "任天堂ファミコンディスクシステムイメージ"},
+        {"Nintendo Game Boy cartridges", "任天堂ゲームボーイカセット"},
+        {"Nintendo Game Boy Color cartridges", "任天堂ゲームボーイカラーカセット"},
+        {"Nintendo Game Boy Advance cartridges", "任天堂ゲームボーイアドバンスカセット"},
+        {"Sega Dreamcast GD-ROMs", "セガドリームキャストGD-ROM"},
+        {"Sega Game Gear cartridges", "セガゲームギアカセット"},
+        {"Sega Saturn cartridges", "セガサターンカセット"},
+        {"Sega Saturn CD-ROM", "セガサターンCD-ROM"},
+        {"Sega Mega CD (Euro) CD-ROMs", "セガメガCD (Euro版) CD-ROM"},
+        {"Sega Mega CD (Jpn) CD-ROMs", "セガメガCD (日本版) CD-ROM"},
+        {"Sega MegaDrive/Genesis cartridges", "セガメガドライブ/Genesisカセット"},
+        {"Sega Master System cartridges", "セガマスターシステムカセット"},
+        {"Sega SG-1000 and SG-1000 Mark II cartridges", "セガSG-1000/SG-1000 Mark IIカセット"},
+        {"Sony Playstation CD-ROMs", "ソニープレイステーションCD-ROM"},
+        {"Fujitsu FM-7 cassettes", "富士通FM-7カセットテープ"},
+        {"Fujitsu FM-7 disk images", "富士通FM-7ディスク"},
+        {"Fujitsu FM-77AV disk images", "富士通FM-77AVディスク"},
+        {"Fujitsu FM Towns CD-ROMs", "富士通FM TOWNS CD-ROM"},
+        {"Fujitsu FM Towns cracked floppy disk images", "富士通FM TOWNSフロッピーディスク(クラック済み)"},
+        {"Fujitsu FM Towns miscellaneous floppy disk images", "富士通FM TOWNSフロッピーディスク(その他)"},
+        {"Fujitsu FM Towns original floppy disk images", "富士通FM TOWNSフロッピーディスク(オリジナル)"},
+        {"SNK NeoGeo CD CD-ROMs", "SNKネオジオCD CD-ROM"},
+        {"SNK Neo-Geo cartridges", "SNKネオジオカセット"},
+        {"SNK Neo Geo Pocket cartridges", "SNKネオジオポケットカセット"},
+        {"SNK Neo Geo Pocket Color cartridges", "SNKネオジオポケットカラーカセット"},
+        {"Sharp X68k disk images", "シャープX68000ディスク"},
+        {"Sharp MZ-2200 cassettes", "シャープMZ-2200カセットテープ"},
+        {"Sharp MZ-700 cassettes", "シャープMZ-700カセットテープ"},
+        {"Sharp MZ-800 cassettes", "シャープMZ-800カセットテープ"},
+        {"Sharp X1 cassettes", "シャープX1カセットテープ"},
+        {"Sharp X1 disk images", "シャープX1ディスク"},
+        {"NEC PC-Engine / Turbografx 16 CD-ROMs", "NEC PCエンジン / Turbografx 16 CD-ROM"},
+        {"NEC PC-Engine cartridges", "NEC PCエンジン Huカード"},
+        {"CD-ROMs", "CD-ROM"},
+        {"ROMs", "ROM"},
+        {"tapes/cartridges", "テープ/カセット"},
+        {"cassettes", "カセットテープ"},
+        {"floppy disk images", "フロッピー"},
+        {"disk images", "ディスク"},
+        {"hard disks", "ハードディスク"},
+        {"floppy disks", "フロッピー"},
+        {"floppy images", "フロッピー"},
+        {"ROM images", "ROMイメージ"},
+        {"diskettes", "ディスク"},
+        {"cartridges", "カセット"},
+        {"discs", "ディスク"},
+        {"disks", "ディスク"},
+        {"floppies", "フロッピー"},
+    };
+    for (const auto &[key, value] : table)
+        text.replace(QString::fromUtf8(key), QString::fromUtf8(value));
+    return text;
+}
+
+namespace {
+
+// The regular expression "(\(.*\))$" over a description.
+class BracketSuffix {
+public:
+    BracketSuffix()
+    {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("(\\(.*\\))$"), PCRE2_ZERO_TERMINATED, PCRE2_UTF,
+                               &error, &offset, nullptr);
+        if (m_code)
+            m_match = pcre2_match_data_create_from_pattern(m_code, nullptr);
+    }
+    ~BracketSuffix()
+    {
+        pcre2_match_data_free(m_match);
+        pcre2_code_free(m_code);
+    }
+    BracketSuffix(const BracketSuffix &) = delete;
+    BracketSuffix &operator=(const BracketSuffix &) = delete;
+
+    QString find(const QString &text)
+    {
+        if (!m_code || !m_match)
+            return QString();
+        const QByteArray utf8 = text.toUtf8();
+        const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()), utf8.size(), 0, 0,
+                                   m_match, nullptr);
+        if (rc < 2)
+            return QString();
+        const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(m_match);
+        return QString::fromUtf8(utf8.constData() + ov[2], static_cast<qsizetype>(ov[3] - ov[2]));
+    }
+
+private:
+    pcre2_code *m_code = nullptr;
+    pcre2_match_data *m_match = nullptr;
+};
+
+inline bool starts(QByteArrayView line, const char *prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return line.size() >= qsizetype(n) && std::memcmp(line.data(), prefix, n) == 0;
+}
+
+inline QString text(QByteArrayView b)
+{
+    return QString::fromUtf8(b);
+}
+
+} // namespace
+
+QString altWithDescSuffix(const QString &alt, const QString &desc)
+{
+    if (alt.isEmpty())
+        return alt;
+    static thread_local BracketSuffix suffix;
+    const QString m = suffix.find(desc);
+    return m.isEmpty() ? alt : alt + u' ' + m;
+}
+
+bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress)
+{
+    const QDir dir(programDir);
+    dir.mkpath(QStringLiteral("softlists"));
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.size() / 1024 <= 20)
+        return false;
+    LineReader reader(fileName);
+    if (!reader.isOpen())
+        return false;
+
+    QStringList out;
+    QByteArrayView line;
+    qint64 lines = 0;
+    auto next = [&]() {
+        if (!reader.next(line))
+            return false;
+        if ((++lines & 0x3FFF) == 0 && progress) {
+            progress->setAmount(reader.position(), reader.size());
+            if (progress->stopRequested())
+                throw TextFile::ReadError(QStringLiteral("中止しました。"));
+        }
+        return true;
+    };
+    next(); // the XML declaration
+    bool haveLine = next();
+    while (haveLine) {
+        if (!starts(line, "\t<softwarelist")) {
+            haveLine = next();
+            continue;
+        }
+        const QString name = text(XmlText::attr(line, "name"));
+        const QString rawDescription = text(XmlText::attr(line, "description"));
+        if (progress)
+            progress->setText(name + QStringLiteral(": ") + rawDescription);
+        const QString description = TranslateSoftlistDesc(DecodeSoftlistText(rawDescription));
+
+        std::vector<TSoftware> items;
+        TSoftware item;
+        bool inItem = false;
+        haveLine = next();
+        // The list ends at its own end line (or the end of the file).
+        while (haveLine && !starts(line, "\t</softwarelist")) {
+            if (starts(line, "\t\t<software ")) {
+                item = TSoftware();
+                item.name = text(XmlText::attr(line, "name"));
+                item.cloneof = text(XmlText::attr(line, "cloneof"));
+                item.supported = text(XmlText::attr(line, "supported"));
+                if (item.supported.isEmpty())
+                    item.supported = QStringLiteral("yes");
+                inItem = true;
+            } else if (starts(line, "\t\t\t<description")) {
+                item.desc = text(XmlText::elementText(line));
+            } else if (starts(line, "\t\t\t<year")) {
+                item.year = text(XmlText::elementText(line));
+            } else if (starts(line, "\t\t\t<publisher")) {
+                item.publisher = text(XmlText::elementText(line));
+            } else if (starts(line, "\t\t\t<info name=\"alt_title\"")) {
+                item.alt = text(XmlText::attr(line, "value"));
+            } else if (inItem && line == QByteArrayView("\t\t</software>")) {
+                item.alt = altWithDescSuffix(item.alt, item.desc);
+                items.push_back(std::move(item));
+                inItem = false;
+            }
+            haveLine = next();
+        }
+        std::stable_sort(items.begin(), items.end(), [](const TSoftware &a, const TSoftware &b) {
+            return TextFile::compareAsciiCI(a.name, b.name) < 0;
+        });
+        out.append(name + u'\t' + description + u'\t' + QString::number(items.size()));
+        for (const TSoftware &s : items) {
+            out.append(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
+                                          + u'\t' + s.publisher + u'\t' + s.supported));
+        }
+        if (haveLine)
+            haveLine = next();
+    }
+    return TextFile::writeLines(dir.filePath(QStringLiteral("softlists/_softlist.data")), out,
+                                TextFile::Encoding::Utf8Bom);
+}
+
+} // namespace SoftlistImport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class Progress;
+
+// MAME's -listsoftware output into softlists/_softlist.data.
+namespace SoftlistImport {
+
+// One software item.
+struct TSoftware {
+    QString name;
+    QString cloneof;
+    QString desc;
+    QString alt;
+    QString year;
+    QString publisher;
+    QString supported;
+};
+
+// Converts the file; true when softlists/_softlist.data was written.
+// Throws TextFile::ReadError when the stop request of the progress is raised.
+bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress);
+
+QString DecodeSoftlistText(QString text);
+QString ToHalfWidth(QString text);
+QString TranslateSoftlistDesc(QString text);
+// alt + " " + the bracketed end of desc, when there is both.
+QString altWithDescSuffix(const QString &alt, const QString &desc);
+
+QString failedMessage();
+
+} // namespace SoftlistImport

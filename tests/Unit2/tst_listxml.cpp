@@ -1,0 +1,372 @@
+#include "Common/CatalogueFile.h"
+#include "Common/TextFile.h"
+#include "Common/XmlText.h"
+#include "TestUtil.h"
+#include "Unit2/CatalogueBuilder.h"
+#include "Unit2/ListXmlParser.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace CatalogueBuilder;
+
+namespace {
+
+const QString kMame = QStringLiteral("/usr/games/mame");
+
+QByteArray machine(const QByteArray &name, const QByteArray &body, const QByteArray &extra = "");
+
+// A -listxml file of the given machines, padded past the 10 KB the import
+// requires, with four more machines: a catalogue of fewer than ten lines
+// cannot be read back.
+QByteArray listXml(QByteArray machines, const QByteArray &build = "0.261 (mame0261)")
+{
+    if (!machines.isEmpty()) {
+        for (const char *filler : {"zz1", "zz2", "zz3", "zz4"})
+            machines += machine(filler, "\t\t<description>filler</description>\n");
+    }
+    QByteArray out = "<?xml version=\"1.0\"?>\n<!DOCTYPE mame [\n";
+    while (out.size() < 11 * 1024)
+        out += "\t\t<!ATTLIST padding name CDATA #IMPLIED>\n";
+    out += "]>\n\n<mame build=\"" + build + "\" debug=\"no\" mameconfig=\"10\">\n" + machines + "</mame>\n";
+    return out;
+}
+
+QByteArray machine(const QByteArray &name, const QByteArray &body, const QByteArray &extra)
+{
+    return "\t<machine name=\"" + name + "\" sourcefile=\"test.cpp\"" + extra + ">\n" + body + "\t</machine>\n";
+}
+
+struct Import {
+    CatalogueBuilder::Outcome outcome;
+    Catalogue catalogue;
+    QString master;
+};
+
+Import importFile(const QString &dir, const QByteArray &xml)
+{
+    const QString path = QDir(dir).filePath("listxml.tmp");
+    TestUtil::writeFile(path, xml);
+    Import i;
+    i.outcome = ParseListXml(path, dir, true, "previous", nullptr);
+    if (i.outcome.ok)
+        CatalogueFile::load(QDir(dir).filePath("kestrelan.data"), i.catalogue);
+    i.catalogue.BuildZipIndex();
+    i.master = QString::fromUtf8(TestUtil::readFile(QDir(dir).filePath("softlists/_master.csv")));
+    return i;
+}
+
+} // namespace
+
+class TestListXml : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsRealMameOutput()
+    {
+        if (!QFileInfo::exists(kMame))
+            QSKIP("Debian's MAME is not installed");
+        QTemporaryDir dir;
+        QProcess mame;
+        mame.setStandardOutputFile(dir.filePath("listxml.tmp"));
+        // pacman without its parent puckman; a vector game, two screens, a laserdisc game, a console.
+        mame.start(kMame, {"-listxml", "pacman", "galaga", "asteroid", "punchout", "dlair", "nes", "1942a",
+                           "puckman"});
+        QVERIFY(mame.waitForFinished(60000));
+        const auto out = ParseListXml(dir.filePath("listxml.tmp"), dir.path(), true, QString(), nullptr);
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+        Catalogue c;
+        QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), 0);
+        c.BuildZipIndex();
+        QCOMPARE(c.versionText, QString("0.251 "));
+        QCOMPARE(c.size(), 8);
+        for (int i = 1; i < c.size(); ++i)
+            QVERIFY(TextFile::compareAsciiCI(c[i - 1].ZipName, c[i].ZipName) < 0);
+
+        const TRecordset &pacman = c[c.FindZip(u"pacman")];
+        QCOMPARE(pacman.DescE, QString("Pac-Man (Midway)"));
+        QCOMPARE(pacman.Maker, QString("Namco (Midway license)"));
+        QCOMPARE(pacman.CPUs, QString("Zilog Z80 @ 3.072 MHz (main)"));
+        QCOMPARE(pacman.Sounds, QString("Namco @ 96 KHz"));
+        QCOMPARE(pacman.Screens, QStringLiteral("ラスタ，縦表示，1画面,224x288 @ 60.606061 Hz"));
+        QVERIFY(pacman.Vertical && !pacman.Master && pacman.Status);
+        QCOMPARE(pacman.MasterID, quint16(c.FindZip(u"puckman")));
+        QCOMPARE(pacman.ResX, quint16(224));
+        QCOMPARE(pacman.ResY, quint16(288));
+        QVERIFY(pacman.CHDOnly);
+        QCOMPARE(c[c.FindZip(u"puckman")].MasterID, quint16(c.FindZip(u"puckman")));
+
+        const TRecordset &galaga = c[c.FindZip(u"galaga")];
+        QCOMPARE(galaga.CPUs, QString("Zilog Z80 @ 3.072 MHz (main),Zilog Z80 @ 3.072 MHz (sub),Zilog Z80 @ 3.072 MHz "
+                                      "(sub2),Fujitsu MB8843 @ 1.536 MHz (51xx:mcu),Fujitsu MB8844 @ 1.536 MHz (54xx:mcu)"));
+        QCOMPARE(galaga.Sounds, QString("Namco @ 96 KHz,Discrete Sound"));
+
+        const TRecordset &asteroid = c[c.FindZip(u"asteroid")];
+        QVERIFY(asteroid.Vector);
+        QCOMPARE(asteroid.Screens, QStringLiteral("ベクタ，横表示，1画面,Vector @ 61.523438 Hz"));
+        QCOMPARE(asteroid.ResX, quint16(0));
+
+        const TRecordset &punchout = c[c.FindZip(u"punchout")];
+        QCOMPARE(punchout.NumScreens, 2);
+        QCOMPARE(punchout.Screens, QStringLiteral("ラスタ，横表示，2画面,2 x 256x224 @ 60 Hz"));
+
+        const TRecordset &dlair = c[c.FindZip(u"dlair")];
+        QCOMPARE(dlair.CHD, QString("dlair"));
+        QVERIFY(dlair.CHDNoDump);
+        QVERIFY(!dlair.Status);
+
+        // 1942a is a clone of a parent that is not in this list.
+        QCOMPARE(c[c.FindZip(u"1942a")].MasterID, kNoRecord);
+
+        QVERIFY(c.cpus.contains("Zilog Z80"));
+        QVERIFY(c.sounds.contains("Namco"));
+        QVERIFY(!c.sounds.contains("Speaker"));
+        QCOMPARE(c.years.last(), c.years.contains("????") ? QString("????") : c.years.last());
+
+        const QByteArray master = TestUtil::readFile(dir.filePath("softlists/_master.csv"));
+        QVERIFY(master.startsWith("nes\tnes\tnes_ade\tnes_ntbrom"));
+        QVERIFY(master.endsWith("\r\n"));
+        QVERIFY(!master.startsWith("\xEF\xBB\xBF"));
+    }
+
+    void readsEveryBodyTest()
+    {
+        QTemporaryDir dir;
+        const QByteArray body =
+            "\t\t<description>Caf&amp;e\t&quot;Deluxe&quot;</description>\n"
+            "\t\t<year>198?</year>\n"
+            "\t\t<manufacturer>Sega &#233;</manufacturer>\n"
+            "\t\t<rom name=\"a\" merge=\"b\" size=\"1\"/>\n"
+            "\t\t<disk name=\"disc1\" merge=\"disc0\" region=\"laserdisc\" status=\"nodump\"/>\n"
+            "\t\t<sample name=\"shot\"/>\n"
+            "\t\t<chip type=\"cpu\" tag=\"audiocpu\" name=\"M6809\" clock=\"1500000\"/>\n"
+            "\t\t<chip type=\"cpu\" tag=\"maincpu\" name=\"ARM7__little_\" clock=\"500\"/>\n"
+            "\t\t<chip type=\"cpu\" tag=\" \" name=\"Z80\" clock=\"0\"/>\n"
+            "\t\t<chip type=\"audio\" tag=\"ay1\" name=\"AY_8910\" clock=\"1500000\"/>\n"
+            "\t\t<chip type=\"audio\" tag=\"ay2\" name=\"AY_8910\" clock=\"1500000\"/>\n"
+            "\t\t<chip type=\"audio\" tag=\"dac\" name=\"DAC\"/>\n"
+            "\t\t<chip type=\"audio\" tag=\"spk\" name=\"Speaker\"/>\n"
+            "\t\t<display tag=\"s1\" type=\"raster\" rotate=\"270\" width=\"320\" height=\"240\" refresh=\"59.5\" />\n"
+            "\t\t<display tag=\"s2\" type=\"raster\" rotate=\"0\" width=\"640\" height=\"480\" refresh=\"59.5\" />\n"
+            "\t\t<sound channels=\"2\"/>\n"
+            "\t\t<input players=\"1\">\n"
+            "\t\t\t<control type=\"lightgun\"/>\n"
+            "\t\t\t<control type=\"trackball\"/>\n"
+            "\t\t</input>\n"
+            "\t\t<driver status=\"good\" emulation=\"good\" color=\"imperfect\" sound=\"preliminary\" graphic=\"x\" "
+            "protection=\"preliminary\" cocktail=\"preliminary\" savestate=\"unsupported\" palettesize=\"256\"/>\n"
+            "\t\t<feature type=\"sound\" status=\"imperfect\"/>\n"
+            "\t\t<feature type=\"palette\" status=\"unemulated\"/>\n"
+            "\t\t<softwarelist tag=\"c\" name=\"list1\" status=\"original\"/>\n"
+            "\t\t<softwarelist tag=\"d\" name=\"list2\" status=\"compatible\"/>\n";
+        const Import i = importFile(dir.path(), listXml(machine("zeta", body, " ismechanical=\"yes\"")
+                                                        + machine("alpha", "\t\t<description>A</description>\n")));
+        QVERIFY2(i.outcome.ok, qPrintable(i.outcome.messages.join('\n')));
+        QCOMPARE(i.catalogue.versionText, QString("0.261 "));
+        QCOMPARE(i.catalogue.size(), 6);
+        const TRecordset &r = i.catalogue[1];
+        QCOMPARE(r.ZipName, QString("zeta"));
+        QCOMPARE(r.DescE, QString("Caf&e \"Deluxe\""));
+        QCOMPARE(r.Year, QString("198?"));
+        QCOMPARE(r.Maker, QString("Sega e"));
+        QVERIFY(r.CHDOnly); // only the text merge"= would clear it
+        QCOMPARE(r.CHD, QString("disc1"));
+        QVERIFY(r.CHDMerge && r.LD && r.CHDNoDump && r.isMechanical && r.LightGun && r.Analog && r.Status);
+        QCOMPARE(r.SampleOf, QString("zeta"));
+        QCOMPARE(r.CPUs, QString("M6809 @ 1.5 MHz (audio),ARM7 (little) @ .5 KHz (main),Z80 @  KHz"));
+        QCOMPARE(r.Sounds, QString("2 x AY 8910 @ 1.5 MHz,DAC"));
+        QCOMPARE(r.Screens, QStringLiteral("ラスタ，縦表示，256色，2画面,240x320 @ 59.5 Hz,640x480 @ 59.5 Hz"));
+        QCOMPARE(r.ResX, quint16(240));
+        QCOMPARE(r.ResY, quint16(320));
+        QCOMPARE(r.Channels, quint8(2));
+        QCOMPARE(r.Palettesize, 256);
+        QCOMPARE(r.Color, TGameStatus::gsPreliminary); // the later feature line wins
+        QCOMPARE(r.Sound, TGameStatus::gsImperfect);
+        QCOMPARE(r.GFX, TGameStatus::gsImperfect);
+        QCOMPARE(r.Protect, TGameStatus::gsPreliminary);
+        QCOMPARE(r.Cocktail, TGameStatus::gsPreliminary);
+        QCOMPARE(r.SaveState, TGameStatus::gsPreliminary);
+        QVERIFY(i.catalogue.cpus.contains("ARM7 (little)"));
+        QVERIFY(i.catalogue.sounds.contains("AY 8910"));
+        QCOMPARE(i.master, QString("zeta\tlist1\tlist2\r\n"));
+
+        // The start values of a machine with nothing but a description.
+        const TRecordset &a = i.catalogue[0];
+        QCOMPARE(a.Year, QString("????"));
+        QCOMPARE(a.CPUs, QString());
+        QCOMPARE(a.Sounds, QString("--"));
+        QCOMPARE(a.Screens, QString("--"));
+        QCOMPARE(a.NumScreens, 0);
+        QCOMPARE(a.Color, TGameStatus::gsUnknown);
+        QVERIFY(a.Master);
+    }
+
+    void skipsDevicesAndBiosAndKeepsTheVersion()
+    {
+        QTemporaryDir dir;
+        const QByteArray xml =
+            listXml(machine("bios", "\t\t<description>B</description>\n", " isbios=\"yes\"")
+                        + machine("dev", "\t\t<chip type=\"cpu\" tag=\"x\" name=\"DevCPU\" clock=\"1\"/>\n",
+                                  " runnable=\"no\"")
+                        + machine("game", "\t\t<description>G</description>\n\t\t<manufacturer>Unknown</manufacturer>\n",
+                                  " cloneof=\"gone\" romof=\"gone\" sampleof=\"snd\""),
+                    "");
+        QByteArray noBuild = xml;
+        noBuild.replace("<mame build=\"\"", "<mame");
+        const Import i = importFile(dir.path(), noBuild);
+        QVERIFY(i.outcome.ok);
+        QCOMPARE(i.catalogue.size(), 5);
+        QCOMPARE(i.catalogue.versionText, QString("previous"));
+        QVERIFY(!i.catalogue.cpus.contains("DevCPU"));
+        const TRecordset &g = i.catalogue[0];
+        QCOMPARE(g.Maker, QString("<unknown>"));
+        QCOMPARE(g.SampleOf, QString("snd"));
+        QCOMPARE(g.RomOf, QString("gone"));
+        QVERIFY(!g.Master);
+        QCOMPARE(g.MasterID, kNoRecord);
+        QVERIFY(i.master.isEmpty());
+    }
+
+    void failuresLeaveThePreviousCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too small") << QByteArray("<mame>\n\t<machine name=\"a\">\n\t</machine>\n") << QString();
+        QTest::newRow("no machine") << listXml("") << QString();
+        QTest::newRow("channels not a number")
+            << listXml(machine("a", "\t\t<sound channels=\"two\"/>\n")) << QStringLiteral("channels");
+        QTest::newRow("refresh not a number")
+            << listXml(machine("a", "\t\t<display type=\"raster\" width=\"1\" height=\"1\" refresh=\"fast\"/>\n"))
+            << QStringLiteral("refresh");
+        QTest::newRow("clock not a number")
+            << listXml(machine("a", "\t\t<chip type=\"cpu\" tag=\"m\" name=\"Z80\" clock=\"\"/>\n")) << QStringLiteral("clock");
+    }
+    void failuresLeaveThePreviousCatalogue()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("kestrelan.data"), "old catalogue");
+        TestUtil::writeFile(dir.filePath("listxml.tmp"), xml);
+        if (message.isEmpty()) {
+            const auto out = ParseListXml(dir.filePath("listxml.tmp"), dir.path(), false, QString(), nullptr);
+            QVERIFY(!out.ok);
+            QCOMPARE(out.messages, QStringList{listXmlFailedMessage()});
+        } else {
+            try {
+                ParseListXml(dir.filePath("listxml.tmp"), dir.path(), false, QString(), nullptr);
+                QFAIL("a bad number must end the import");
+            } catch (const TextFile::ReadError &e) {
+                QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("old catalogue"));
+    }
+
+    void fileEndingInsideAMachineStops()
+    {
+        QTemporaryDir dir;
+        QByteArray xml = listXml(machine("a", "\t\t<description>A</description>\n"));
+        xml.chop(QByteArray("</mame>\n").size());
+        xml += "\t<machine name=\"b\">\n\t\t<description>B</description>\n";
+        // (the four fillers stand after "a")
+        const QString path = dir.filePath("listxml.tmp");
+        TestUtil::writeFile(path, xml);
+        const ListXmlParser::Result r = ListXmlParser::parse(path, nullptr);
+        QVERIFY(r.endedInsideMachine);
+        QCOMPARE(r.records.size(), size_t(5));
+        QCOMPARE(r.records[0].ZipName, QString("a"));
+    }
+
+    void formatsNumbersAsThePatternSays_data()
+    {
+        QTest::addColumn<qint64>("hz");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MHz") << qint64(3072000) << " @ 3.072 MHz";
+        QTest::newRow("whole MHz") << qint64(4000000) << " @ 4 MHz";
+        QTest::newRow("six decimals") << qint64(3579545) << " @ 3.579545 MHz";
+        QTest::newRow("KHz") << qint64(96000) << " @ 96 KHz";
+        QTest::newRow("below 1 KHz") << qint64(500) << " @ .5 KHz";
+        QTest::newRow("zero") << qint64(0) << " @  KHz";
+        QTest::newRow("above 32 bits") << qint64(4000000000) << " @ 4000 MHz";
+    }
+    void formatsNumbersAsThePatternSays()
+    {
+        QFETCH(qint64, hz);
+        QFETCH(QString, text);
+        QCOMPARE(ListXmlParser::clockText(hz), text);
+    }
+
+    void readsAttributesAndEntities()
+    {
+        using XmlText::GetXmlAttr;
+        QCOMPARE(GetXmlAttr("name", "\t\t<rom name=\"a.bin\" size=\"1\"/>"), QString("a.bin"));
+        QCOMPARE(GetXmlAttr("tag", "<chip type=\"cpu\" name=\"Z80\"/>"), QString());
+        QCOMPARE(GetXmlAttr("of", "<machine romof=\"x\" of=\"y\"/>"), QString("x")); // the first "of=" wins
+        QCOMPARE(GetXmlAttr("name", "<name=\"v\">"), QString("v"));
+        QCOMPARE(GetXmlAttr("value", "<info value=\"&amp;\"/>"), QString("&amp;"));
+        QCOMPARE(XmlText::DecodeXmlEntities("&AMP;lt; &Quot;&gt;"), QString("&lt; \">"));
+    }
+
+    void splitsMakersIntoPieces_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("license") << "Acme (Bolt license)" << QStringList{"Acme", "Bolt"};
+        QTest::newRow("licensed from") << "Acme (licensed from Cobalt)" << QStringList{"Acme", "Cobalt"};
+        QTest::newRow("question mark") << "Dyna?" << QStringList{"Dyna"};
+        QTest::newRow("slash") << "Echo / Fable" << QStringList{"Echo", "Fable"};
+        QTest::newRow("distributed") << "Acme, distributed by Bolt" << QStringList{"Acme", "Bolt"};
+        QTest::newRow("unknown") << "<unknown>" << QStringList{"zzz<unknown>"};
+        QTest::newRow("only question marks") << "???" << QStringList{""};
+        QTest::newRow("short names") << "Ameri / Soft" << QStringList{"Ameri_", "Soft_"};
+    }
+    void splitsMakersIntoPieces()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QStringList, pieces);
+        QStringList got = makerPieces(maker);
+        got.removeAll(QString());
+        pieces.removeAll(QString());
+        QCOMPARE(got, pieces);
+    }
+
+    void countsAndAbsorbsMakers()
+    {
+        QStringList pieces;
+        auto add = [&](const QString &p, int n) {
+            for (int k = 0; k < n; ++k)
+                pieces << p;
+        };
+        add("Acme", 5);
+        add("Acme Industries", 5); // absorbed by Acme: 5 + 5 makes Acme listed
+        add("Acmeware", 20);       // not absorbed: no blank after "Acme"
+        add("Nine", 9);            // too few
+        add("A", 30);              // one character: never listed
+        add("A Team", 12);         // not absorbed by "A"
+        add("zzz<unknown>", 10);
+        add("Aardvark", 10);
+        add("0Zero", 10);          // the first row of the table is listed too
+        const auto rows = makerTable(pieces);
+        QCOMPARE(rows.front().Maker, QString("0Zero"));
+        QCOMPARE(makerLine(rows), QString("0Zero\tA Team\tAardvark\tAcme\tAcmeware\t<unknown>"));
+    }
+
+    void buildsYearCpuAndSoundLines()
+    {
+        std::vector<TRecordset> records(3);
+        records[0].Year = "1984";
+        records[1].Year = "????";
+        records[2].Year = "1980";
+        QCOMPARE(yearLine(records), QString("1980\t1984\t????"));
+        records[1].Year = "1981";
+        QCOMPARE(yearLine(records), QString("1980\t1981\t1984"));
+        QCOMPARE(cpuLine({"ARM__big_", "Z_80 &amp; co"}), QString("ARM (big)\tZ 80 & co"));
+        QCOMPARE(soundLine({"AY_8910", "A&amp;B"}), QString("AY 8910\tA&amp;B"));
+        QCOMPARE(cpuLine({}), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListXml)
+#include "tst_listxml.moc"
