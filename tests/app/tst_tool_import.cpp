@@ -1,0 +1,68 @@
+#include "Common/CatalogueFile.h"
+#include "TestUtil.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString err;
+};
+
+Run tool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KESTRELAN_TOOL), args);
+    if (!p.waitForFinished(60000))
+        qFatal("kestrelan-tool did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestToolImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void importsFromMame()
+    {
+        QTemporaryDir fixtures;
+        QByteArray xml = "<?xml version=\"1.0\"?>\n";
+        while (xml.size() < 11 * 1024)
+            xml += "\t\t<!ATTLIST padding name CDATA #IMPLIED>\n";
+        xml += "<mame build=\"0.251 (x)\">\n";
+        for (const char *name : {"a", "b", "c", "d"})
+            xml += QByteArray("\t<machine name=\"") + name + "\">\n\t\t<description>D</description>\n\t</machine>\n";
+        TestUtil::writeFile(fixtures.filePath("list.xml"), xml + "</mame>\n");
+        qputenv("FAKE_MAME_XML", fixtures.filePath("list.xml").toUtf8());
+
+        QTemporaryDir dir;
+        Run r = tool({"--dir", dir.path(), "import", "--mame", QStringLiteral(FAKE_MAME), "--no-softlist"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.contains(QStringLiteral("listxml出力中...")));
+        QVERIFY(r.err.contains("4 machines"));
+        Catalogue c;
+        QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), 0);
+        QCOMPARE(c.size(), 4);
+
+        // A saved dump that is not a machine list fails with the import's message.
+        TestUtil::writeFile(dir.filePath("bad.xml"), "nothing");
+        r = tool({"--dir", dir.path(), "parse-listxml", dir.filePath("bad.xml")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("listxmlファイルが正しく出力されていません。")));
+        r = tool({"--dir", dir.path(), "parse-listsoftware", dir.filePath("bad.xml")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("listsoftwareファイルが正しく出力されていません。")));
+        QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), 0);
+        QCOMPARE(c.size(), 4);
+
+        r = tool({"--dir", dir.path(), "import", "--mame", dir.filePath("none")});
+        QCOMPARE(r.exitCode, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToolImport)
+#include "tst_tool_import.moc"
