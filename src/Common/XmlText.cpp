@@ -6,6 +6,17 @@
 
 namespace XmlText {
 
+qsizetype find(QByteArrayView haystack, QByteArrayView needle)
+{
+#if defined(__GLIBC__)
+    const void *at = memmem(haystack.data(), static_cast<size_t>(haystack.size()), needle.data(),
+                            static_cast<size_t>(needle.size()));
+    return at ? static_cast<const char *>(at) - haystack.data() : -1;
+#else
+    return haystack.indexOf(needle);
+#endif
+}
+
 QByteArrayView attr(QByteArrayView line, QByteArrayView name)
 {
     // name + "=" with the character before it, as " name=" and "<name=".
@@ -17,12 +28,12 @@ QByteArrayView attr(QByteArrayView line, QByteArrayView name)
     probe[n + 1] = '=';
     probe[0] = ' ';
     const QByteArrayView withBlank(probe, n + 2);
-    if (line.indexOf(withBlank) < 0) {
+    if (!contains(line, withBlank)) {
         probe[0] = '<';
-        if (line.indexOf(QByteArrayView(probe, n + 2)) < 0)
+        if (!contains(line, QByteArrayView(probe, n + 2)))
             return {};
     }
-    const qsizetype at = line.indexOf(QByteArrayView(probe + 1, n + 1));
+    const qsizetype at = find(line, QByteArrayView(probe + 1, n + 1));
     const qsizetype start = at + n + 2; // past "=" and the opening quote
     if (start > line.size())
         return {};

@@ -7,6 +7,11 @@
 // read line by line rather than parsed as XML.
 namespace XmlText {
 
+// Position of NEEDLE in HAYSTACK, or -1; the C library's search where there
+// is one, which is much quicker than a general one on short lines.
+qsizetype find(QByteArrayView haystack, QByteArrayView needle);
+inline bool contains(QByteArrayView haystack, QByteArrayView needle) { return find(haystack, needle) >= 0; }
+
 // Value of attribute NAME in LINE: empty unless the line holds " NAME=" or
 // "<NAME="; then the text after the first "NAME=" and its quote, up to the next quote.
 QByteArrayView attr(QByteArrayView line, QByteArrayView name);

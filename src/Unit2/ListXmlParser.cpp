@@ -27,7 +27,27 @@ inline bool startsWith(QByteArrayView line, const char *prefix, qsizetype n)
 
 inline bool contains(QByteArrayView line, const char *text)
 {
-    return line.indexOf(QByteArrayView(text)) >= 0;
+    return XmlText::contains(line, QByteArrayView(text));
+}
+
+// The two tests that look through whole body lines run on millions of lines
+// that hold neither text; stepping over one rare character of the text with
+// memchr and comparing there is far quicker than a general search.
+inline bool containsAt(QByteArrayView line, const char *needle, qsizetype n, qsizetype anchor)
+{
+    const char ch = needle[anchor];
+    const char *base = line.data();
+    const char *end = base + line.size();
+    for (const char *p = base + anchor; p < end;) {
+        p = static_cast<const char *>(std::memchr(p, ch, static_cast<size_t>(end - p)));
+        if (!p)
+            return false;
+        const char *start = p - anchor;
+        if (end - start >= n && std::memcmp(start, needle, static_cast<size_t>(n)) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 inline QString text(QByteArrayView bytes)
@@ -115,6 +135,8 @@ Result Parser::run()
 {
     if (!m_reader.isOpen())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(m_path));
+    // MAME writes about 7 KB per kept machine; room for all of them up front.
+    m_result.records.reserve(static_cast<size_t>(qMin<qint64>(m_reader.size() / 6000 + 16, kMaxRecords + 1)));
     QByteArrayView line;
     while (nextLine(line)) {
         if (contains(line, "<mame build=")) {
@@ -208,7 +230,7 @@ void Parser::bodyLine(QByteArrayView line)
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
             r.Analog = true;
-    } else if (contains(line, "sample name")) {
+    } else if (containsAt(line, "sample name", 11, 2)) {
         if (r.SampleOf.isEmpty())
             r.SampleOf = r.ZipName;
     } else if (STARTS(line, "\t\t<dr")) {
@@ -238,7 +260,7 @@ void Parser::bodyLine(QByteArrayView line)
         if (contains(line, "clock"))
             entry += clockText(integer(line, "clock"));
         m_machine.sounds.append(entry);
-    } else if (contains(line, "<display ")) {
+    } else if (containsAt(line, "<display ", 9, 0)) {
         displayLine(line);
     } else if (STARTS(line, "\t\t<software")) {
         if (m_machine.softlistLine.isEmpty())
@@ -364,6 +386,9 @@ void Parser::finishMachine()
         m_softlistLines.insert(m_machine.softlistLine);
 
     QString cpus = joined(m_machine.cpus).mid(1);
+    // Every replacement below needs a "_" or a "&" to find.
+    const bool cpuReplacements = cpus.contains(u'_') || cpus.contains(u'&');
+    if (cpuReplacements) {
     XmlText::replaceAll(cpus, QStringLiteral("__big_"), QStringLiteral(" (big)"));
     XmlText::replaceAll(cpus, QStringLiteral("__little_"), QStringLiteral(" (little)"));
     XmlText::replaceAll(cpus, QStringLiteral("_"), QStringLiteral(" "));
@@ -371,9 +396,11 @@ void Parser::finishMachine()
     XmlText::replaceAll(cpus, QStringLiteral("&amp;"), QStringLiteral("&"));
     XmlText::replaceAll(cpus, QStringLiteral("&lt;"), QStringLiteral("<"));
     XmlText::replaceAll(cpus, QStringLiteral("&gt;"), QStringLiteral(">"));
+    }
     r.CPUs = m_pool.intern(cpus);
 
-    XmlText::replaceAll(r.Maker, QStringLiteral("&#233;"), QStringLiteral("e"));
+    if (r.Maker.contains(u'&'))
+        XmlText::replaceAll(r.Maker, QStringLiteral("&#233;"), QStringLiteral("e"));
     if (r.Maker == QLatin1String("unknown") || r.Maker == QLatin1String("Unknown"))
         r.Maker = QStringLiteral("<unknown>");
     r.Maker = m_pool.intern(r.Maker);
@@ -381,11 +408,13 @@ void Parser::finishMachine()
     const QString sounds = joined(m_machine.sounds);
     if (!sounds.isEmpty()) {
         QString s = sounds.mid(1);
-        XmlText::replaceAll(s, QStringLiteral("_"), QStringLiteral(" "));
-        XmlText::replaceAll(s, QStringLiteral("&quot;"), QStringLiteral("\""));
-        XmlText::replaceAll(s, QStringLiteral("&amp;"), QStringLiteral("&"));
-        XmlText::replaceAll(s, QStringLiteral("&lt;"), QStringLiteral("<"));
-        XmlText::replaceAll(s, QStringLiteral("&gt;"), QStringLiteral(">"));
+        if (s.contains(u'_') || s.contains(u'&')) {
+            XmlText::replaceAll(s, QStringLiteral("_"), QStringLiteral(" "));
+            XmlText::replaceAll(s, QStringLiteral("&quot;"), QStringLiteral("\""));
+            XmlText::replaceAll(s, QStringLiteral("&amp;"), QStringLiteral("&"));
+            XmlText::replaceAll(s, QStringLiteral("&lt;"), QStringLiteral("<"));
+            XmlText::replaceAll(s, QStringLiteral("&gt;"), QStringLiteral(">"));
+        }
         r.Sounds = m_pool.intern(s);
     }
 

@@ -183,7 +183,14 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
     if (!reader.isOpen())
         return false;
 
-    QStringList out;
+    // The output goes straight into its UTF-8 bytes: no list of lines, no
+    // second copy of the whole text.
+    QByteArray out("\xEF\xBB\xBF");
+    out.reserve(static_cast<qsizetype>(reader.size() / 8));
+    auto emitLine = [&out](const QString &l) {
+        out += l.toUtf8();
+        out += "\r\n";
+    };
     QByteArrayView line;
     qint64 lines = 0;
     auto next = [&]() {
@@ -241,16 +248,15 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
         std::stable_sort(items.begin(), items.end(), [](const TSoftware &a, const TSoftware &b) {
             return TextFile::compareAsciiCI(a.name, b.name) < 0;
         });
-        out.append(name + u'\t' + description + u'\t' + QString::number(items.size()));
+        emitLine(name + u'\t' + description + u'\t' + QString::number(items.size()));
         for (const TSoftware &s : items) {
-            out.append(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
+            emitLine(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
                                           + u'\t' + s.publisher + u'\t' + s.supported));
         }
         if (haveLine)
             haveLine = next();
     }
-    return TextFile::writeLines(dir.filePath(QStringLiteral("softlists/_softlist.data")), out,
-                                TextFile::Encoding::Utf8Bom);
+    return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), out);
 }
 
 } // namespace SoftlistImport
