@@ -7,8 +7,10 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QTableView;
 class CatalogueModel;
+class TForm2;
 
 // The main window. It owns the program-wide state; its handlers delegate to the core.
 class TForm1 : public QMainWindow {
@@ -22,15 +24,28 @@ public:
     bool FormShow();
 
     int LoadResource();
+    // The import command: the dialog, then the reload of everything that hangs on the catalogue.
+    void actOUpdateResExecute();
 
     const Catalogue &catalogue() const { return m_catalogue; }
+    const Settings &settings() const { return m_settings; }
     bool startupDone() const { return m_startupDone; }
+    TForm2 *importDialog() const { return m_form2; }
+    QAction *actOUpdateRes = nullptr;
+    QAction *actExit = nullptr;
+
+signals:
+    // The program is to end (a reload after an import failed).
+    void terminateRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void warn(const QString &message);
+    void UpdateCaption();
+    void UpdateListView();
+    void readTitles(bool withLang);
 
     QString m_programDir;
     Catalogue m_catalogue;
@@ -43,4 +58,5 @@ private:
 
     QTableView *m_list = nullptr;
     CatalogueModel *m_model = nullptr;
+    TForm2 *m_form2 = nullptr;
 };
