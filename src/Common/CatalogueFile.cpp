@@ -8,16 +8,6 @@ using TextFile::toInt;
 
 namespace CatalogueFile {
 
-static QStringList vocabulary(QStringView line)
-{
-    QStringList out;
-    const auto fields = splitTabViews(line);
-    out.reserve(static_cast<qsizetype>(fields.size()));
-    for (QStringView f : fields)
-        out.append(f.toString());
-    return out;
-}
-
 // Converts one record line; throws ReadError on a field that does not convert.
 static void readRecord(const std::vector<QStringView> &f, TRecordset &r, TextFile::StringPool &pool)
 {
@@ -81,10 +71,10 @@ int load(const QString &path, Catalogue &catalogue)
         catalogue.versionText = lines[1].mid(v + versionKey.size()).toString();
         at = 2;
     }
-    catalogue.makers = vocabulary(lines[at]);
-    catalogue.years = vocabulary(lines[at + 1]);
-    catalogue.cpus = vocabulary(lines[at + 2]);
-    catalogue.sounds = vocabulary(TextFile::trimmed(lines[at + 3]));
+    catalogue.makers = TextFile::splitTab(lines[at]);
+    catalogue.years = TextFile::splitTab(lines[at + 1]);
+    catalogue.cpus = TextFile::splitTab(lines[at + 2]);
+    catalogue.sounds = TextFile::splitTab(TextFile::trimmed(lines[at + 3]));
     at += 4;
 
     catalogue.records.reserve(qMin(lines.size() - at, static_cast<size_t>(kMaxRecords)));

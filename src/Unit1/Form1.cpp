@@ -85,6 +85,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent) : QMainWindow(parent)
     menuBar()->addMenu(QStringLiteral("ファイル(&F)"))->addAction(actExit);
     menuBar()->addMenu(QStringLiteral("設定(&S)"))->addAction(actOUpdateRes);
 
+    resize(m_settings.windowWidth, m_settings.windowHeight);
     m_form2 = new TForm2(m_settings, m_programDir, this);
 }
 

@@ -124,13 +124,7 @@ QString yearLine(const std::vector<TRecordset> &records)
 QString cpuLine(const QStringList &cpuNames)
 {
     QString line = cpuNames.join(u'\t');
-    XmlText::replaceAll(line, QStringLiteral("__big_"), QStringLiteral(" (big)"));
-    XmlText::replaceAll(line, QStringLiteral("__little_"), QStringLiteral(" (little)"));
-    XmlText::replaceAll(line, QStringLiteral("_"), QStringLiteral(" "));
-    XmlText::replaceAll(line, QStringLiteral("&quot;"), QStringLiteral("\""));
-    XmlText::replaceAll(line, QStringLiteral("&amp;"), QStringLiteral("&"));
-    XmlText::replaceAll(line, QStringLiteral("&lt;"), QStringLiteral("<"));
-    XmlText::replaceAll(line, QStringLiteral("&gt;"), QStringLiteral(">"));
+    ListXmlParser::cleanCpuText(line);
     return line;
 }
 
@@ -139,11 +133,6 @@ QString soundLine(const QStringList &soundNames)
     QString line = soundNames.join(u'\t');
     line.replace(u'_', u' ');
     return line;
-}
-
-static QStringList fields(const QString &line)
-{
-    return TextFile::splitTab(line);
 }
 
 Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Progress *progress)
@@ -186,10 +175,10 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
             it = piecesOf.insert(r.Maker, makerPieces(r.Maker));
         pieces += it.value();
     }
-    c.makers = fields(makerLine(makerTable(pieces)));
-    c.years = fields(yearLine(c.records));
-    c.cpus = fields(cpuLine(parsed.cpuNames));
-    c.sounds = fields(soundLine(parsed.soundNames));
+    c.makers = TextFile::splitTab(makerLine(makerTable(pieces)));
+    c.years = TextFile::splitTab(yearLine(c.records));
+    c.cpus = TextFile::splitTab(cpuLine(parsed.cpuNames));
+    c.sounds = TextFile::splitTab(soundLine(parsed.soundNames));
     return c;
 }
 

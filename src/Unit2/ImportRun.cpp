@@ -38,6 +38,23 @@ QString capture(const QString &program, const QStringList &arguments, const QStr
     return QString();
 }
 
+// One import step's parse. A stop request ends the run; any other read error
+// (a number that is not one) becomes its message and the step's failure message.
+template <typename Parse>
+static bool parseStep(Outcome &out, Progress *progress, const QString &failed, Parse parse)
+{
+    try {
+        return parse();
+    } catch (const TextFile::ReadError &e) {
+        out.ok = false;
+        if (progress && progress->stopRequested())
+            out.stopped = true;
+        else
+            out.messages << e.message() << failed;
+        return false;
+    }
+}
+
 Outcome run(const Options &o, Progress *progress)
 {
     Outcome out;
@@ -46,50 +63,39 @@ Outcome run(const Options &o, Progress *progress)
     const QString softTmp = dir.filePath(listSoftwareTmp());
     const QString xmlTmp = dir.filePath(listXmlTmp());
     const QString mameDir = QFileInfo(o.mameExe).absolutePath();
-    auto busy = [&](const QString &text) {
+    // Runs MAME for one list; false (the run ends) when it could not run to its end.
+    auto dump = [&](const QString &text, const QString &option, const QString &workDir, const QString &file) {
         if (progress) {
             progress->setText(text);
             progress->setAmount(0, 0);
         }
-    };
-
-    if (o.softlist) {
-        busy(QStringLiteral("listsoftware出力中..."));
-        QFile::remove(softTmp);
-        const QString error = capture(o.mameExe, {QStringLiteral("-listsoftware")}, mameDir, softTmp, progress,
-                                      &out.stopped);
-        if (!error.isEmpty()) {
-            out.ok = false;
-            if (!out.stopped)
-                out.messages << error;
-            return out;
-        }
-        try {
-            if (!SoftlistImport::ParseListSoftware(softTmp, o.programDir, progress)) {
-                out.messages << SoftlistImport::failedMessage();
-                out.ok = false;
-            }
-        } catch (const TextFile::ReadError &e) {
-            out.ok = false;
-            if (progress && progress->stopRequested()) {
-                out.stopped = true;
-                return out;
-            }
-            out.messages << e.message() << SoftlistImport::failedMessage();
-        }
-    }
-
-    busy(QStringLiteral("listxml出力中..."));
-    QFile::remove(xmlTmp);
-    const QString error = capture(o.mameExe, {QStringLiteral("-listxml")}, o.programDir, xmlTmp, progress,
-                                  &out.stopped);
-    if (!error.isEmpty()) {
+        QFile::remove(file);
+        const QString error = capture(o.mameExe, {option}, workDir, file, progress, &out.stopped);
+        if (error.isEmpty())
+            return true;
         out.ok = false;
         if (!out.stopped)
             out.messages << error;
-        return out;
+        return false;
+    };
+
+    if (o.softlist) {
+        if (!dump(QStringLiteral("listsoftware出力中..."), QStringLiteral("-listsoftware"), mameDir, softTmp))
+            return out;
+        const bool written = parseStep(out, progress, SoftlistImport::failedMessage(), [&] {
+            if (SoftlistImport::ParseListSoftware(softTmp, o.programDir, progress))
+                return true;
+            out.messages << SoftlistImport::failedMessage();
+            out.ok = false;
+            return false;
+        });
+        if (!written && out.stopped)
+            return out;
     }
-    try {
+
+    if (!dump(QStringLiteral("listxml出力中..."), QStringLiteral("-listxml"), o.programDir, xmlTmp))
+        return out;
+    parseStep(out, progress, CatalogueBuilder::listXmlFailedMessage(), [&] {
         const CatalogueBuilder::Outcome parsed =
             CatalogueBuilder::ParseListXml(xmlTmp, o.programDir, o.softlist, o.previousVersion, progress);
         out.machines = parsed.machines;
@@ -97,14 +103,10 @@ Outcome run(const Options &o, Progress *progress)
             out.messages << parsed.messages;
             out.ok = false;
         }
-    } catch (const TextFile::ReadError &e) {
-        out.ok = false;
-        if (progress && progress->stopRequested()) {
-            out.stopped = true;
-            return out;
-        }
-        out.messages << e.message() << CatalogueBuilder::listXmlFailedMessage();
-    }
+        return parsed.ok;
+    });
+    if (out.stopped)
+        return out;
 
     if (out.ok) {
         QFile::remove(xmlTmp);

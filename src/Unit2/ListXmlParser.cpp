@@ -386,17 +386,7 @@ void Parser::finishMachine()
         m_softlistLines.insert(m_machine.softlistLine);
 
     QString cpus = joined(m_machine.cpus).mid(1);
-    // Every replacement below needs a "_" or a "&" to find.
-    const bool cpuReplacements = cpus.contains(u'_') || cpus.contains(u'&');
-    if (cpuReplacements) {
-    XmlText::replaceAll(cpus, QStringLiteral("__big_"), QStringLiteral(" (big)"));
-    XmlText::replaceAll(cpus, QStringLiteral("__little_"), QStringLiteral(" (little)"));
-    XmlText::replaceAll(cpus, QStringLiteral("_"), QStringLiteral(" "));
-    XmlText::replaceAll(cpus, QStringLiteral("&quot;"), QStringLiteral("\""));
-    XmlText::replaceAll(cpus, QStringLiteral("&amp;"), QStringLiteral("&"));
-    XmlText::replaceAll(cpus, QStringLiteral("&lt;"), QStringLiteral("<"));
-    XmlText::replaceAll(cpus, QStringLiteral("&gt;"), QStringLiteral(">"));
-    }
+    cleanCpuText(cpus);
     r.CPUs = m_pool.intern(cpus);
 
     if (r.Maker.contains(u'&'))
@@ -408,13 +398,7 @@ void Parser::finishMachine()
     const QString sounds = joined(m_machine.sounds);
     if (!sounds.isEmpty()) {
         QString s = sounds.mid(1);
-        if (s.contains(u'_') || s.contains(u'&')) {
-            XmlText::replaceAll(s, QStringLiteral("_"), QStringLiteral(" "));
-            XmlText::replaceAll(s, QStringLiteral("&quot;"), QStringLiteral("\""));
-            XmlText::replaceAll(s, QStringLiteral("&amp;"), QStringLiteral("&"));
-            XmlText::replaceAll(s, QStringLiteral("&lt;"), QStringLiteral("<"));
-            XmlText::replaceAll(s, QStringLiteral("&gt;"), QStringLiteral(">"));
-        }
+        cleanSoundText(s);
         r.Sounds = m_pool.intern(s);
     }
 
@@ -430,6 +414,27 @@ void Parser::finishMachine()
 }
 
 } // namespace
+
+void cleanSoundText(QString &text)
+{
+    // Every replacement needs a "_" or a "&" to find.
+    if (!text.contains(u'_') && !text.contains(u'&'))
+        return;
+    XmlText::replaceAll(text, QStringLiteral("_"), QStringLiteral(" "));
+    XmlText::replaceAll(text, QStringLiteral("&quot;"), QStringLiteral("\""));
+    XmlText::replaceAll(text, QStringLiteral("&amp;"), QStringLiteral("&"));
+    XmlText::replaceAll(text, QStringLiteral("&lt;"), QStringLiteral("<"));
+    XmlText::replaceAll(text, QStringLiteral("&gt;"), QStringLiteral(">"));
+}
+
+void cleanCpuText(QString &text)
+{
+    if (!text.contains(u'_') && !text.contains(u'&'))
+        return;
+    XmlText::replaceAll(text, QStringLiteral("__big_"), QStringLiteral(" (big)"));
+    XmlText::replaceAll(text, QStringLiteral("__little_"), QStringLiteral(" (little)"));
+    cleanSoundText(text);
+}
 
 QString patternNumber(double value, int decimals)
 {

@@ -27,6 +27,11 @@ struct Result {
 // a number is not one, and when the stop request of the progress is raised.
 Result parse(const QString &path, Progress *progress);
 
+// The clean-up of chip texts: "__big_", "__little_", "_" and the entities
+// (CPU texts), or "_" and the entities (sound texts); letter case ignored.
+void cleanCpuText(QString &text);
+void cleanSoundText(QString &text);
+
 // " @ #.###### MHz" or " @ #.### KHz" for a clock in Hz.
 QString clockText(qint64 hz);
 // A number in the pattern "#.####…": at most DECIMALS decimals, no trailing
