@@ -1,6 +1,9 @@
 // kestrelan-tool: the headless companion of Kestrelan for scripts and cabinets.
 #include "Common/CatalogueFile.h"
+#include "Common/GameList.h"
+#include "Common/HideSubsets.h"
 #include "Common/MameLocator.h"
+#include "Common/Vocabulary.h"
 #include "Common/ProgramFolder.h"
 #include "Common/RecordDump.h"
 #include "Common/Settings.h"
@@ -14,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -42,6 +46,12 @@ void usage()
     writeErr(QStringLiteral(
         "usage: kestrelan-tool [--dir DIR] COMMAND ...\n"
         "  info ZIP...                         print every field of the named machines\n"
+        "  list [OPTIONS]                      print the rows of the game list (zip, title, maker,\n"
+        "                                      year, master, source), then \"N / M\"; without options\n"
+        "                                      the state saved at the last close:\n"
+        "      --search TEXT --mode all|title|zip|source|maker --etc N --maker TEXT --year TEXT\n"
+        "      --cpu TEXT --sound TEXT --version NAME --hide mechanical,gambling,mess\n"
+        "      --sort K1,K2,... --english\n"
         "  import [--mame EXE] [--no-softlist] build the catalogue from MAME (default: the current\n"
         "                                      profile's MAME, else the one on the PATH)\n"
         "  parse-listxml FILE [--no-softlist]  build the catalogue from a saved -listxml output\n"
@@ -82,6 +92,8 @@ struct Options {
     QStringList args;
     QString mame;
     bool softlist = true;
+    QHash<QString, QString> values; // the list options that take a value
+    bool english = false;
 };
 
 bool parseOptions(const QStringList &argv, Options &o)
@@ -100,6 +112,15 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.mame = argv[i];
         } else if (a == QLatin1String("--no-softlist")) {
             o.softlist = false;
+        } else if (a == QLatin1String("--english")) {
+            o.english = true;
+        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
+            static const QStringList valued{"search", "mode", "etc", "maker", "year", "cpu", "sound",
+                                            "version", "hide", "sort"};
+            const QString name = a.mid(2);
+            if (!valued.contains(name) || ++i >= argv.size())
+                return false;
+            o.values.insert(name, argv[i]);
         } else if (o.command.isEmpty()) {
             o.command = a;
         } else {
@@ -128,6 +149,125 @@ bool loadCatalogue(const QString &dir, Catalogue &catalogue)
         return false;
     }
     return true;
+}
+
+// The entry of a filter combo equal to TEXT, ignoring case, or empty (no filter).
+QString comboEntry(const QStringList &entries, const QString &text)
+{
+    for (const QString &e : entries) {
+        if (e.compare(text, Qt::CaseInsensitive) == 0)
+            return e;
+    }
+    return QString();
+}
+
+int runList(const Options &o)
+{
+    if (!o.args.isEmpty()) {
+        usage();
+        return kUsage;
+    }
+    Catalogue catalogue;
+    MessFilter mess;
+    mess.ReadMessFilter(o.dir);
+    if (!loadCatalogue(o.dir, catalogue))
+        return 1;
+    Settings settings;
+    try {
+        SettingsFile::LoadSettings(o.dir, settings);
+        TitleList::ReadTitleList(catalogue, o.dir);
+    } catch (const TextFile::ReadError &e) {
+        writeErr(e.message());
+        return 1;
+    }
+    catalogue.BuildZipIndex();
+    SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
+    HideSubsets hide;
+    hide.BuildHideSubsets(catalogue, mess);
+    const VersionTable versions = ReadVersionIni(QDir(o.dir).filePath(settings.versionIniDirectory));
+
+    // Without options: the state the window saved at its last close.
+    const bool saved = o.values.isEmpty() && !o.english;
+    ListQuery q;
+    SortKeys keys = settings.sortKeys;
+    bool english = settings.englishDesc;
+    if (saved) {
+        q.search = settings.searchWord;
+        q.searchMode = settings.searchMode;
+        q.etc = settings.searchEtc;
+        q.maker = comboEntry(catalogue.makers, settings.searchMaker.value_or(QString()));
+        q.year = comboEntry(catalogue.years, settings.searchYear.value_or(QString()));
+        q.cpu = comboEntry(catalogue.cpus, settings.searchCpu.value_or(QString()));
+        q.sound = comboEntry(catalogue.sounds, settings.searchSound.value_or(QString()));
+        q.version = qMax(0, static_cast<int>(versions.comboItems().indexOf(settings.searchVersion.value_or(QString()))));
+        q.hideMechanical = settings.hideMechanical;
+        q.hideGambling = settings.hideGambling;
+        q.hideMess = settings.hideMess;
+    } else {
+        english = o.english;
+        keys = SortKeys{1, 2, 3, 4, 5, 6};
+        q.search = o.values.value("search");
+        static const QStringList modes{"all", "title", "zip", "source", "maker"};
+        if (o.values.contains("mode")) {
+            q.searchMode = static_cast<int>(modes.indexOf(o.values.value("mode")));
+            if (q.searchMode < 0) {
+                writeErr(QStringLiteral("--mode: all, title, zip, source or maker"));
+                return kUsage;
+            }
+        }
+        bool ok = true;
+        if (o.values.contains("etc"))
+            q.etc = o.values.value("etc").toInt(&ok);
+        if (!ok || q.etc < 0 || q.etc >= kEtcEntries) {
+            writeErr(QStringLiteral("--etc: a number from 0 to %1").arg(kEtcEntries - 1));
+            return kUsage;
+        }
+        q.maker = o.values.value("maker");
+        q.year = o.values.value("year");
+        q.cpu = o.values.value("cpu");
+        q.sound = o.values.value("sound");
+        if (o.values.contains("version")) {
+            const QStringList items = versions.comboItems();
+            const qsizetype v = items.indexOf(o.values.value("version"));
+            if (v <= 0) {
+                writeErr(QStringLiteral("--version: no version %1 in version.ini").arg(o.values.value("version")));
+                return 1;
+            }
+            q.version = static_cast<int>(v);
+        }
+        for (const QString &h : o.values.value("hide").split(u',', Qt::SkipEmptyParts)) {
+            if (h == QLatin1String("mechanical"))
+                q.hideMechanical = true;
+            else if (h == QLatin1String("gambling"))
+                q.hideGambling = true;
+            else if (h == QLatin1String("mess"))
+                q.hideMess = true;
+            else {
+                writeErr(QStringLiteral("--hide: mechanical, gambling, mess"));
+                return kUsage;
+            }
+        }
+        if (o.values.contains("sort") && !GameList::parseSortKeys(o.values.value("sort"), keys)) {
+            writeErr(QStringLiteral("--sort: six keys such as -4,1,2,3,5,6"));
+            return kUsage;
+        }
+    }
+
+    GameList list;
+    list.attach(&catalogue, &hide, &mess, &versions);
+    list.setEnglish(english);
+    list.setSortKeys(keys);
+    const std::vector<int> &rows = list.rebuild(q);
+    QString out;
+    out.reserve(static_cast<qsizetype>(rows.size()) * 80);
+    const QChar tab(u'\t');
+    for (int i : rows) {
+        const TRecordset &r = catalogue[i];
+        out += r.ZipName + tab + list.title(i) + tab + r.Maker + tab + r.Year + tab + r.CloneOf + tab + r.Source + u'\n';
+    }
+    out += QStringLiteral("%1 / %2\n").arg(rows.size()).arg(catalogue.size());
+    writeOut(out);
+    return 0;
 }
 
 int runInfo(const Options &o)
@@ -272,6 +412,8 @@ int main(int argc, char **argv)
         o.dir = ProgramFolder::current();
     if (o.command == QLatin1String("info"))
         return runInfo(o);
+    if (o.command == QLatin1String("list"))
+        return runList(o);
     if (o.command == QLatin1String("import"))
         return runImport(o);
     if (o.command == QLatin1String("parse-listxml"))

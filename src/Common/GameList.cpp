@@ -1,0 +1,331 @@
+#include "Common/GameList.h"
+
+#include "Common/HideSubsets.h"
+#include "Common/TextFile.h"
+#include "Common/Vocabulary.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Ranks of the records' texts in FIELD: equal texts share a rank, and so do
+// texts the comparison cannot tell apart. Only the distinct texts are sorted;
+// MAKELESS gets them and returns the comparison of two distinct positions.
+template <typename MakeLess>
+std::vector<quint32> ranks(const Catalogue &c, QString TRecordset::*field, MakeLess makeLess)
+{
+    QHash<QString, int> distinctIndex;
+    std::vector<QString> distinct;
+    std::vector<int> of(c.records.size());
+    for (size_t i = 0; i < c.records.size(); ++i) {
+        const QString &v = c.records[i].*field;
+        auto it = distinctIndex.constFind(v);
+        if (it == distinctIndex.constEnd()) {
+            it = distinctIndex.insert(v, static_cast<int>(distinct.size()));
+            distinct.push_back(v);
+        }
+        of[i] = it.value();
+    }
+    const auto less = makeLess(distinct);
+    std::vector<int> order(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), less);
+    std::vector<quint32> rankOfDistinct(distinct.size());
+    quint32 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && less(order[i - 1], order[i]))
+            ++rank;
+        rankOfDistinct[size_t(order[i])] = rank;
+    }
+    std::vector<quint32> out(c.records.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = rankOfDistinct[size_t(of[i])];
+    return out;
+}
+
+std::vector<quint32> asciiRanks(const Catalogue &c, QString TRecordset::*field)
+{
+    return ranks(c, field, [](const std::vector<QString> &d) {
+        return [&d](int a, int b) { return TextFile::compareAsciiCI(d[size_t(a)], d[size_t(b)]) < 0; };
+    });
+}
+
+// The user locale's collation, ignoring case, through one sort key per distinct text.
+std::vector<quint32> localeRanks(const Catalogue &c, QString TRecordset::*field)
+{
+    std::vector<QCollatorSortKey> keys;
+    return ranks(c, field, [&keys](const std::vector<QString> &d) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        keys.reserve(d.size());
+        for (const QString &s : d)
+            keys.push_back(collator.sortKey(s));
+        return [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
+    });
+}
+
+bool startsWithAsciiCI(QStringView text, QStringView prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    return TextFile::compareAsciiCI(text.left(prefix.size()), prefix) == 0;
+}
+
+} // namespace
+
+void GameList::attach(const Catalogue *catalogue, const HideSubsets *hide, const MessFilter *mess,
+                      const VersionTable *versions)
+{
+    m_c = catalogue;
+    m_hide = hide;
+    m_mess = mess;
+    m_versions = versions;
+    catalogueChanged();
+}
+
+void GameList::catalogueChanged()
+{
+    m_rows.clear();
+    const Catalogue &c = *m_c;
+    m_rankZip = asciiRanks(c, &TRecordset::ZipName);
+    m_rankYear = asciiRanks(c, &TRecordset::Year);
+    m_rankCloneOf = asciiRanks(c, &TRecordset::CloneOf);
+    m_rankSource = asciiRanks(c, &TRecordset::Source);
+    m_rankMaker = localeRanks(c, &TRecordset::Maker);
+    m_lowZip.clear();
+    m_lowSource.clear();
+    m_lowMaker.clear();
+    for (const TRecordset &r : c.records) {
+        m_lowZip.push_back(r.ZipName.toLower());
+        m_lowSource.push_back(r.Source.toLower());
+        m_lowMaker.push_back(r.Maker.toLower());
+    }
+    m_count.assign(c.records.size(), 0);
+    computeTitleKeys();
+}
+
+void GameList::titlesChanged()
+{
+    computeTitleKeys();
+    resort();
+}
+
+void GameList::computeTitleKeys()
+{
+    const Catalogue &c = *m_c;
+    m_rankKana = localeRanks(c, &TRecordset::Kana);
+    m_rankDescE = asciiRanks(c, &TRecordset::DescE);
+    m_lowDescJ.clear();
+    m_lowDescE.clear();
+    for (const TRecordset &r : c.records) {
+        m_lowDescJ.push_back(r.DescJ.toLower());
+        m_lowDescE.push_back(r.DescE.toLower());
+    }
+    computeOrder();
+}
+
+void GameList::computeOrder()
+{
+    const int n = m_c ? m_c->size() : 0;
+    m_order.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        m_order[size_t(i)] = i;
+    const std::vector<quint32> *byKey[7] = {nullptr,        m_english ? &m_rankDescE : &m_rankKana,
+                                            &m_rankZip,     &m_rankMaker,
+                                            &m_rankYear,    &m_rankCloneOf,
+                                            &m_rankSource};
+    const SortKeys keys = m_keys;
+    std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        for (qint8 key : keys) {
+            const int k = key < 0 ? -key : key;
+            if (k < 1 || k > 6)
+                continue;
+            const quint32 ra = (*byKey[k])[size_t(a)], rb = (*byKey[k])[size_t(b)];
+            if (ra != rb)
+                return key > 0 ? ra < rb : ra > rb;
+        }
+        return a < b;
+    });
+    m_place.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_place[size_t(m_order[size_t(i)])] = i;
+}
+
+void GameList::setEnglish(bool english)
+{
+    if (english == m_english)
+        return;
+    m_english = english;
+    computeOrder();
+    resort();
+}
+
+void GameList::setSortKeys(const SortKeys &keys)
+{
+    m_keys = keys;
+    computeOrder();
+    resort();
+}
+
+void GameList::resort()
+{
+    std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return m_place[size_t(a)] < m_place[size_t(b)]; });
+}
+
+const QString &GameList::title(int record) const
+{
+    const TRecordset &r = (*m_c)[record];
+    return m_english ? r.DescE : r.DescJ;
+}
+
+bool GameList::matchesSearch(int i, const QString &s, int mode) const
+{
+    const QString &title = m_english ? m_lowDescE[size_t(i)] : m_lowDescJ[size_t(i)];
+    switch (mode) {
+    case 1: return title.contains(s);
+    case 2: return m_lowZip[size_t(i)].contains(s);
+    case 3: return m_lowSource[size_t(i)].contains(s);
+    case 4: return m_lowMaker[size_t(i)].contains(s);
+    default:
+        return m_lowZip[size_t(i)].contains(s) || title.contains(s) || m_lowSource[size_t(i)].contains(s)
+            || m_lowMaker[size_t(i)].contains(s);
+    }
+}
+
+bool GameList::passesFilters(const TRecordset &r, const ListQuery &q) const
+{
+    if (q.etc > 0 && q.etc < static_cast<int>(etcFilters().size()) && !etcFilters()[size_t(q.etc)].accepts(r))
+        return false;
+    if (!q.year.isEmpty() && r.Year != q.year)
+        return false;
+    if (!q.maker.isEmpty() && !r.Maker.contains(q.maker))
+        return false;
+    if (!q.cpu.isEmpty() && !r.CPUs.contains(q.cpu))
+        return false;
+    if (!q.sound.isEmpty() && !r.Sounds.contains(q.sound))
+        return false;
+    return true;
+}
+
+const std::vector<int> &GameList::rebuild(const ListQuery &q)
+{
+    m_rows.clear();
+    if (!m_c || m_c->isEmpty())
+        return m_rows;
+    const Catalogue &c = *m_c;
+    // The search text is lower-cased with the full mapping, like the record texts.
+    const QString search = TextFile::trimmed(q.search).toString().toLower();
+    const std::vector<int> &hidden = m_hide->base(q.hideMechanical, q.hideGambling, q.hideMess);
+    qsizetype kept = 0;
+    if (!search.isEmpty()) {
+        for (int i : hidden) {
+            if (matchesSearch(i, search, q.searchMode)) {
+                ++m_count[size_t(i)];
+                ++kept;
+            }
+        }
+    } else {
+        const int v = m_versions ? m_versions->tableIndexForCombo(q.version) : -1;
+        auto consider = [&](int i) {
+            if (passesFilters(c[i], q)) {
+                if (m_count[size_t(i)] < 255)
+                    ++m_count[size_t(i)];
+                ++kept;
+            }
+        };
+        if (v >= 0) {
+            for (const QString &zip : m_versions->zips[size_t(v)]) {
+                const int i = c.FindZip(zip);
+                if (i < 0 || HideSubsets::excluded(c[i], *m_mess, q.hideMechanical, q.hideGambling, q.hideMess))
+                    continue;
+                consider(i);
+            }
+        } else {
+            for (int i : hidden)
+                consider(i);
+        }
+    }
+    m_rows.reserve(size_t(kept));
+    for (int i : m_order) {
+        for (std::uint8_t k = m_count[size_t(i)]; k > 0; --k)
+            m_rows.push_back(i);
+        m_count[size_t(i)] = 0;
+    }
+    return m_rows;
+}
+
+int GameList::rowOfZip(const QString &zip) const
+{
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        if ((*m_c)[m_rows[row]].ZipName == zip)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+int GameList::incrementalFind(const QString &text, int start, bool wrap) const
+{
+    const int n = static_cast<int>(m_rows.size());
+    if (n == 0)
+        return -1;
+    start = qBound(0, start, n - 1);
+    for (int row = start;;) {
+        if (startsWithAsciiCI(title(m_rows[size_t(row)]), text))
+            return row;
+        if (++row >= n) {
+            if (!wrap)
+                return -1;
+            row = 0;
+        }
+        if (row == start)
+            return -1;
+    }
+}
+
+void GameList::columnClick(SortKeys &keys, int k)
+{
+    if (std::abs(keys[0]) == k) {
+        keys[0] = static_cast<qint8>(-keys[0]);
+        return;
+    }
+    size_t j = 0;
+    while (j < keys.size() && std::abs(keys[j]) != k)
+        ++j;
+    if (j == keys.size())
+        j = keys.size() - 1; // a key not in the list: the last entry makes room
+    for (size_t i = j; i > 0; --i)
+        keys[i] = keys[i - 1];
+    keys[0] = static_cast<qint8>(k);
+}
+
+int GameList::keyOfCaption(const QString &caption)
+{
+    static const char *const captions[] = {"ゲーム名", "ZIP名", "メーカー", "年度", "マスタ", "ドライバ"};
+    for (int i = 0; i < 6; ++i) {
+        if (caption == QString::fromUtf8(captions[i]))
+            return i + 1;
+    }
+    return 1;
+}
+
+bool GameList::parseSortKeys(const QString &text, SortKeys &keys)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() < 6)
+        return false;
+    SortKeys k{};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        const int v = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        k[size_t(i)] = static_cast<qint8>(v);
+    }
+    keys = k;
+    return true;
+}

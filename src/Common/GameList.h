@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Common/Catalogue.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class HideSubsets;
+class MessFilter;
+struct VersionTable;
+
+using SortKeys = std::array<qint8, 6>;
+
+// What narrows the game list: the search box, or the filters while it is empty.
+struct ListQuery {
+    QString search;          // the search box's text as typed
+    int searchMode = 0;      // 0 all, 1 title, 2 zip name, 3 driver source, 4 maker
+    QString maker;           // empty: no filter (the combos' first entries map to empty)
+    QString year;
+    QString cpu;
+    QString sound;
+    int version = 0;         // cmbVersion's item index; 0 for none
+    int etc = 0;             // cmbEtc's item index
+    bool hideMechanical = false;
+    bool hideGambling = false;
+    bool hideMess = false;
+};
+
+// The game-list engine shared by the main window and kestrelan-tool: it turns
+// the catalogue into the rows of the list, in display order. Comparison keys
+// are computed once per record when titles or the catalogue change, so that
+// a rebuild is a filter pass and a walk of a precomputed order.
+class GameList {
+public:
+    void attach(const Catalogue *catalogue, const HideSubsets *hide, const MessFilter *mess,
+                const VersionTable *versions);
+
+    // After a catalogue load (every key) or a change of titles (title keys and search texts).
+    void catalogueChanged();
+    void titlesChanged();
+
+    void setEnglish(bool english);
+    bool english() const { return m_english; }
+    void setSortKeys(const SortKeys &keys);
+    const SortKeys &sortKeys() const { return m_keys; }
+
+    // Rebuilds the rows for the query.
+    const std::vector<int> &rebuild(const ListQuery &query);
+    const std::vector<int> &rows() const { return m_rows; }
+    // Re-sorts the current rows after a change of the sort keys or the language.
+    void resort();
+
+    // The shown title of a record.
+    const QString &title(int record) const;
+    // The first row showing ZIP, or -1.
+    int rowOfZip(const QString &zip) const;
+    // Type-ahead: the first row from START whose shown title begins with TEXT (ASCII case ignored).
+    int incrementalFind(const QString &text, int start, bool wrap) const;
+
+    // A column click on key K (1..6): the same key again reverses it, another one moves to the front.
+    static void columnClick(SortKeys &keys, int k);
+    // The key of a column caption ("ゲーム名" 1 … "ドライバ" 6; anything else 1).
+    static int keyOfCaption(const QString &caption);
+    // "1,2,3,4,5,6" as sort_history writes it; false for text that is not six keys.
+    static bool parseSortKeys(const QString &text, SortKeys &keys);
+
+private:
+    bool passesFilters(const TRecordset &r, const ListQuery &q) const;
+    bool matchesSearch(int record, const QString &lowered, int mode) const;
+    void computeTitleKeys();
+    void computeOrder();
+
+    const Catalogue *m_c = nullptr;
+    const HideSubsets *m_hide = nullptr;
+    const MessFilter *m_mess = nullptr;
+    const VersionTable *m_versions = nullptr;
+    bool m_english = false;
+    SortKeys m_keys{1, 2, 3, 4, 5, 6};
+
+    // Rank of each record under each comparison (equal texts, equal ranks).
+    std::vector<quint32> m_rankKana, m_rankDescE, m_rankZip, m_rankMaker, m_rankYear, m_rankCloneOf, m_rankSource;
+    // Lower-cased search texts per record.
+    std::vector<QString> m_lowZip, m_lowDescJ, m_lowDescE, m_lowSource, m_lowMaker;
+    // Every record in display order under the current keys, and each record's place in it.
+    std::vector<int> m_order;
+    std::vector<int> m_place;
+    std::vector<int> m_rows;
+    std::vector<std::uint8_t> m_count;
+};
