@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -69,6 +70,25 @@ std::vector<quint32> localeRanks(const Catalogue &c, QString TRecordset::*field)
     });
 }
 
+// The catalogue is kept in zip-name order, so its ranks are its positions;
+// only an unordered catalogue needs a sort.
+std::vector<quint32> zipRanks(const Catalogue &c)
+{
+    std::vector<quint32> out(c.records.size());
+    quint32 rank = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i > 0) {
+            const int cmp = TextFile::compareAsciiCI(c.records[i - 1].ZipName, c.records[i].ZipName);
+            if (cmp > 0)
+                return asciiRanks(c, &TRecordset::ZipName);
+            if (cmp < 0)
+                ++rank;
+        }
+        out[i] = rank;
+    }
+    return out;
+}
+
 bool startsWithAsciiCI(QStringView text, QStringView prefix)
 {
     if (prefix.size() > text.size())
@@ -92,7 +112,10 @@ void GameList::catalogueChanged()
 {
     m_rows.clear();
     const Catalogue &c = *m_c;
-    m_rankZip = asciiRanks(c, &TRecordset::ZipName);
+    // The reading's collation keys are the costliest part: they are made on
+    // the other core meanwhile.
+    auto kana = std::async(std::launch::async, [&c] { return localeRanks(c, &TRecordset::Kana); });
+    m_rankZip = zipRanks(c);
     m_rankYear = asciiRanks(c, &TRecordset::Year);
     m_rankCloneOf = asciiRanks(c, &TRecordset::CloneOf);
     m_rankSource = asciiRanks(c, &TRecordset::Source);
@@ -100,33 +123,45 @@ void GameList::catalogueChanged()
     m_lowZip.clear();
     m_lowSource.clear();
     m_lowMaker.clear();
+    m_lowDescJ.clear();
     for (const TRecordset &r : c.records) {
         m_lowZip.push_back(r.ZipName.toLower());
         m_lowSource.push_back(r.Source.toLower());
         m_lowMaker.push_back(r.Maker.toLower());
+        m_lowDescJ.push_back(r.DescJ.toLower());
     }
     m_count.assign(c.records.size(), 0);
-    computeTitleKeys();
+    m_rankKana = kana.get();
+    m_englishKeysValid = false;
+    if (m_english)
+        computeEnglishKeys();
+    computeOrder();
 }
 
 void GameList::titlesChanged()
 {
-    computeTitleKeys();
+    const Catalogue &c = *m_c;
+    auto kana = std::async(std::launch::async, [&c] { return localeRanks(c, &TRecordset::Kana); });
+    m_lowDescJ.clear();
+    for (const TRecordset &r : c.records)
+        m_lowDescJ.push_back(r.DescJ.toLower());
+    m_rankKana = kana.get();
+    m_englishKeysValid = false;
+    if (m_english)
+        computeEnglishKeys();
+    computeOrder();
     resort();
 }
 
-void GameList::computeTitleKeys()
+// The English title's keys, made when the list first shows English titles.
+void GameList::computeEnglishKeys()
 {
     const Catalogue &c = *m_c;
-    m_rankKana = localeRanks(c, &TRecordset::Kana);
     m_rankDescE = asciiRanks(c, &TRecordset::DescE);
-    m_lowDescJ.clear();
     m_lowDescE.clear();
-    for (const TRecordset &r : c.records) {
-        m_lowDescJ.push_back(r.DescJ.toLower());
+    for (const TRecordset &r : c.records)
         m_lowDescE.push_back(r.DescE.toLower());
-    }
-    computeOrder();
+    m_englishKeysValid = true;
 }
 
 void GameList::computeOrder()
@@ -161,6 +196,8 @@ void GameList::setEnglish(bool english)
     if (english == m_english)
         return;
     m_english = english;
+    if (m_english && !m_englishKeysValid)
+        computeEnglishKeys();
     computeOrder();
     resort();
 }

@@ -70,7 +70,7 @@ public:
 private:
     bool passesFilters(const TRecordset &r, const ListQuery &q) const;
     bool matchesSearch(int record, const QString &lowered, int mode) const;
-    void computeTitleKeys();
+    void computeEnglishKeys();
     void computeOrder();
 
     const Catalogue *m_c = nullptr;
@@ -78,6 +78,7 @@ private:
     const MessFilter *m_mess = nullptr;
     const VersionTable *m_versions = nullptr;
     bool m_english = false;
+    bool m_englishKeysValid = false;
     SortKeys m_keys{1, 2, 3, 4, 5, 6};
 
     // Rank of each record under each comparison (equal texts, equal ranks).
