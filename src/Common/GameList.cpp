@@ -166,6 +166,12 @@ void GameList::computeEnglishKeys()
 
 void GameList::computeOrder()
 {
+    // Keys of another catalogue (a load that catalogueChanged() has not seen yet): no order until then.
+    if (!keysReady()) {
+        m_order.clear();
+        m_place.clear();
+        return;
+    }
     const int n = m_c ? m_c->size() : 0;
     m_order.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -209,8 +215,18 @@ void GameList::setSortKeys(const SortKeys &keys)
     resort();
 }
 
+bool GameList::keysReady() const
+{
+    const size_t n = m_c ? m_c->records.size() : 0;
+    return m_rankZip.size() == n && m_rankKana.size() == n && m_count.size() == n;
+}
+
 void GameList::resort()
 {
+    if (!keysReady()) {
+        m_rows.clear();
+        return;
+    }
     std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return m_place[size_t(a)] < m_place[size_t(b)]; });
 }
 
@@ -252,7 +268,7 @@ bool GameList::passesFilters(const TRecordset &r, const ListQuery &q) const
 const std::vector<int> &GameList::rebuild(const ListQuery &q)
 {
     m_rows.clear();
-    if (!m_c || m_c->isEmpty())
+    if (!m_c || m_c->isEmpty() || !keysReady())
         return m_rows;
     const Catalogue &c = *m_c;
     // The search text is lower-cased with the full mapping, like the record texts.

@@ -67,6 +67,9 @@ public:
     // "1,2,3,4,5,6" as sort_history writes it; false for text that is not six keys.
     static bool parseSortKeys(const QString &text, SortKeys &keys);
 
+    // The keys belong to the catalogue as it is now.
+    bool keysReady() const;
+
 private:
     bool passesFilters(const TRecordset &r, const ListQuery &q) const;
     bool matchesSearch(int record, const QString &lowered, int mode) const;

@@ -191,7 +191,7 @@ private slots:
         qputenv("FAKE_MAME_XML", m_fixtures.filePath("five.xml").toUtf8());
         again.importDialog()->chkSoftlist->setChecked(false);
         pressOkWhenShown(again.importDialog(), QStringLiteral(FAKE_MAME));
-        again.actOUpdateRes->trigger();
+        again.action("actOUpdateRes")->trigger();
         const Catalogue &c = again.catalogue();
         QCOMPARE(c.size(), 5);
         QStringList withRom;

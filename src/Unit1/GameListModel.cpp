@@ -1,0 +1,154 @@
+#include "Unit1/GameListModel.h"
+
+#include "Common/GameList.h"
+#include "Unit1/Icons.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+const QColor kOddRow(245, 245, 245);
+
+} // namespace
+
+GameListModel::GameListModel(const Catalogue &catalogue, const GameList &list, QObject *parent)
+    : QAbstractTableModel(parent), m_c(catalogue), m_list(list)
+{
+}
+
+void GameListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void GameListModel::refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int GameListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_list.keysReady() ? 0 : static_cast<int>(m_list.rows().size());
+}
+
+int GameListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 6;
+}
+
+int GameListModel::rowImage(const TRecordset &r)
+{
+    return (r.Status ? 0 : 2) + (r.Master ? 0 : 1) + (r.ROM ? 0 : 4);
+}
+
+QStringList GameListModel::captions()
+{
+    return {QStringLiteral("ゲーム名"), QStringLiteral("ZIP名"), QStringLiteral("メーカー"),
+            QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ")};
+}
+
+QVariant GameListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int record = m_list.rows()[size_t(index.row())];
+    if (!m_c.hasRecord(record))
+        return {};
+    const TRecordset &r = m_c[record];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0: return m_english ? r.DescE : r.DescJ;
+        case 1: return r.ZipName;
+        case 2: return r.Maker;
+        case 3: return r.Year;
+        case 4: return r.CloneOf;
+        default: return r.Source;
+        }
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(Icons::row(rowImage(r))) : QVariant();
+    case Qt::BackgroundRole:
+        return index.row() % 2 ? QVariant(QBrush(kOddRow)) : QVariant();
+    case RecordRole:
+        return record;
+    default:
+        return {};
+    }
+}
+
+QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
+        return {};
+    return captions()[section];
+}
+
+FamilyListModel::FamilyListModel(const Catalogue &catalogue, QObject *parent)
+    : QAbstractTableModel(parent), m_c(catalogue)
+{
+}
+
+void FamilyListModel::setRecords(std::vector<int> records)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    endResetModel();
+}
+
+void FamilyListModel::refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int FamilyListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
+}
+
+int FamilyListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant FamilyListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int record = m_records[size_t(index.row())];
+    if (!m_c.hasRecord(record))
+        return {};
+    const TRecordset &r = m_c[record];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0: return m_english ? r.DescE : r.DescJ;
+        case 1: return r.ZipName;
+        case 2: return r.Maker;
+        case 3: return r.Year;
+        case 4: return r.CloneOf;
+        case 5: return r.Source;
+        default:
+            return (r.DescJ == r.DescE && r.Kana == r.DescE) ? QStringLiteral("×") : QStringLiteral("○");
+        }
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(Icons::row(GameListModel::rowImage(r))) : QVariant();
+    case Qt::BackgroundRole:
+        return index.row() % 2 ? QVariant(QBrush(kOddRow)) : QVariant();
+    case GameListModel::RecordRole:
+        return record;
+    default:
+        return {};
+    }
+}
+
+QVariant FamilyListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char *const captions[] = {"ゲーム名", "ZIP名", "メーカー", "年度", "マスタ", "ソース", "訳"};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7)
+        return {};
+    return QString::fromUtf8(captions[section]);
+}
