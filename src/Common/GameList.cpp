@@ -4,6 +4,8 @@
 #include "Common/TextFile.h"
 #include "Common/Vocabulary.h"
 
+#include "Common/TextSet.h"
+
 #include <QCollator>
 #include <QHash>
 
@@ -61,8 +63,7 @@ std::vector<quint32> localeRanks(const Catalogue &c, QString TRecordset::*field)
 {
     std::vector<QCollatorSortKey> keys;
     return ranks(c, field, [&keys](const std::vector<QString> &d) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QCollator collator = userCollator();
         keys.reserve(d.size());
         for (const QString &s : d)
             keys.push_back(collator.sortKey(s));

@@ -14,11 +14,20 @@ void TextSet::insert(const QString &text)
 QStringList TextSet::sorted() const
 {
     QStringList out(m_items.begin(), m_items.end());
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator collator = userCollator();
     std::sort(out.begin(), out.end(), [&](const QString &a, const QString &b) {
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : a < b;
     });
     return out;
+}
+
+QCollator userCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Japanese, QLocale::Japan);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,3 +17,7 @@ public:
 private:
     QHash<QString, QString> m_items; // folded → first spelling
 };
+
+// The user's collation, ignoring letter case. Without a locale of its own
+// (the C locale of a bare system) the program's Japanese one serves.
+QCollator userCollator();

@@ -47,8 +47,7 @@ QStringList makerPieces(const QString &maker)
 std::vector<MakerRow> makerTable(const QStringList &pieces)
 {
     QStringList sorted = pieces;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator collator = userCollator();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     QHash<QString, int> counts;

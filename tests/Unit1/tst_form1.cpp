@@ -1,0 +1,362 @@
+#include "Common/CatalogueFile.h"
+#include "TestUtil.h"
+#include "Unit1/Form1.h"
+#include "Unit1/GameTableView.h"
+#include "Unit1/MainStatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A program folder with a small catalogue, a title list, version folders and a MESS filter.
+void makeProgramFolder(const QString &dir)
+{
+    Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mspacman", "nes", "pacman", "puckman", "slot", "xevious"});
+    c.versionText = "0.251 ";
+    c.makers = QStringList{"Namco", "Nintendo", "Sega"};
+    c.years = QStringList{"1980", "1981", "1982"};
+    c.cpus = QStringList{"Zilog Z80"};
+    c.sounds = QStringList{"Namco"};
+    auto set = [&](int i, const char *descE, const char *maker, const char *year, const char *source) {
+        c[i].DescE = QString::fromUtf8(descE);
+        c[i].Maker = QString::fromUtf8(maker);
+        c[i].Year = QString::fromUtf8(year);
+        c[i].Source = QString::fromUtf8(source);
+        c[i].Status = true;
+    };
+    set(0, "Donkey Kong", "Nintendo", "1981", "nintendo/dkong.cpp");
+    set(1, "Galaga", "Namco", "1981", "namco/galaga.cpp");
+    set(2, "Ms. Pac-Man", "Midway", "1981", "pacman/pacman.cpp");
+    set(3, "Nintendo Entertainment System", "Nintendo", "1985", "nes.cpp");
+    set(4, "Pac-Man (Midway)", "Namco (Midway license)", "1980", "pacman/pacman.cpp");
+    set(5, "Puck Man", "Namco", "1980", "pacman/pacman.cpp");
+    set(6, "Slot Machine", "Sega", "1982", "mpu4.cpp");
+    set(7, "Xevious", "Namco", "1982", "namco/xevious.cpp");
+    c[1].CPUs = "Zilog Z80 @ 3.072 MHz (main),Zilog Z80 @ 3.072 MHz (sub)";
+    c[1].Sounds = "Namco @ 96 KHz";
+    c[1].Screens = QStringLiteral("ラスタ，縦表示，1画面,224x288 @ 60.606061 Hz");
+    c[1].Status = false;
+    c[1].Color = TGameStatus::gsPreliminary;
+    c[1].Sound = TGameStatus::gsPreliminary;
+    c[2].Master = false;
+    c[2].CloneOf = "mspacmnx"; // a parent that is not listed
+    c[2].MasterID = kNoRecord;
+    c[4].Master = false;
+    c[4].CloneOf = "puckman";
+    c[4].MasterID = 5;
+    c[6].isMechanical = true;
+    for (TRecordset &r : c.records)
+        r.DescJ = r.Kana = r.DescE;
+    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
+    TestUtil::writeFile(QDir(dir).filePath("mame32j.lst"),
+                        QByteArray("\xEF\xBB\xBF")
+                            + QStringLiteral("galaga\tギャラガ\tぎゃらが\r\npacman\tパックマン\tぱっくまん\r\n"
+                                             "puckman\tパックマン（日本）\tぱっくまん\r\nxevious\tゼビウス\tぜびうす\r\n")
+                                  .toUtf8());
+    TestUtil::writeFile(QDir(dir).filePath("folders/version.ini"),
+                        "[FOLDER_SETTINGS]\r\n\r\n[ROOT_FOLDER]\r\n\r\n[0.01]\r\npacman\r\ngalaga\r\n[0.02]\r\ndkong\r\n");
+    TestUtil::writeFile(QDir(dir).filePath("mess.flt"), "nes.cpp\r\n");
+}
+
+// A menu as lines: "—" for a separator, "caption >" before a submenu's lines (indented).
+void describe(const QMenu *menu, QStringList &out, const QString &indent = QString())
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            out << indent + QStringLiteral("—");
+        else if (a->menu()) {
+            out << indent + a->text() + " >";
+            describe(a->menu(), out, indent + "  ");
+        } else
+            out << indent + a->text();
+    }
+}
+
+QStringList rows(const TForm1 &f)
+{
+    QStringList out;
+    for (int i : f.gameList().rows())
+        out << f.catalogue()[i].ZipName;
+    return out;
+}
+
+void waitForSearch()
+{
+    QTest::qWait(60);
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menusFollowTheLayout()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        auto *bar = f.menuWidget()->findChild<QMenuBar *>("ActionMainMenuBar1");
+        QVERIFY(bar);
+        QStringList top;
+        for (QAction *a : bar->actions())
+            top << a->text();
+        QCOMPARE(top, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("表示(&V)"), QStringLiteral("設定(&S)"),
+                                   QStringLiteral("お気に入り(&A)")}));
+        auto menu = [&](int i) {
+            QStringList out;
+            describe(bar->actions()[i]->menu(), out);
+            return out;
+        };
+        QCOMPARE(menu(0), QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"),
+                                       QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("inpファイルを再生(&L)..."),
+                                       QStringLiteral("—"), QStringLiteral("「」をTestersで検索する(&T)"),
+                                       QStringLiteral("「」をArcadeDBで検索する(&A)"), QStringLiteral("—"),
+                                       QStringLiteral("ROMを再検索(&O) >"), QStringLiteral("  スプリットセットで検索(&S)"),
+                                       QStringLiteral("  マージセットで検索(&M)"),
+                                       QStringLiteral("スクリーンショットクリーナー...(&Y)"), QStringLiteral("—"),
+                                       QStringLiteral("mame32j.lstを保存(&M)..."), QStringLiteral("—"),
+                                       QStringLiteral("最小化(&X)"), QStringLiteral("終了(&W)")}));
+        QCOMPARE(menu(1), QStringList({QStringLiteral("ギャンブルゲームを隠す(&G)"), QStringLiteral("メカニカルゲームを隠す(&H)"),
+                                       QStringLiteral("&MESSドライバを隠す"), QStringLiteral("—"),
+                                       QStringLiteral("ゲームリストのフォント(&L)..."), QStringLiteral("ヒストリーのフォント(&Y)..."),
+                                       QStringLiteral("—"), QStringLiteral("表記言語の切替(&E)"), QStringLiteral("—"),
+                                       QStringLiteral("スクリーンショット(&Z) >"), QStringLiteral("  アスペクト比を保持(&A)"),
+                                       QStringLiteral("  フィルタ(&Z) >"), QStringLiteral("    なし(&W)"),
+                                       QStringLiteral("    バイリニア(&X)"), QStringLiteral("    バイキュービック(&Y)"),
+                                       QStringLiteral("    ランチョス(&Z)"), QStringLiteral("  表示サイズ(&Y) >"),
+                                       QStringLiteral("    普通 (&320×240)"), QStringLiteral("    縦 (&240×320)"),
+                                       QStringLiteral("    大 (&400×300)"), QStringLiteral("  —"), QStringLiteral("  削除(&D)"),
+                                       QStringLiteral("—"), QStringLiteral("検索パネルを表示(&U)"),
+                                       QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを表示(&X)"),
+                                       QStringLiteral("—"), QStringLiteral("コマンドビューアを開く"),
+                                       QStringLiteral("ソフトウェアリストを表示(&W)"), QStringLiteral("ツリーリスト表示(&V)")}));
+        QCOMPARE(menu(2), QStringList({QStringLiteral("&MAME実行ファイル設定..."), QStringLiteral("ディレクトリ設定(&Z)..."),
+                                       QStringLiteral("—"), QStringLiteral("ゲームリスト更新(&U)..."),
+                                       QStringLiteral("クラウドファイル更新(&V)..."), QStringLiteral("—"),
+                                       QStringLiteral("ジョイスティックで選択(&W) >"), QStringLiteral("  使用する(&Z)"),
+                                       QStringLiteral("  ハットスイッチ（&POV）有効"),
+                                       QStringLiteral("終了時コマンドプロンプトを残す(&X)"), QStringLiteral("—"),
+                                       QStringLiteral("このソフトについて(&Y)...")}));
+        QCOMPARE(menu(3), QStringList({QStringLiteral("お気に入りに追加(&Y)"), QStringLiteral("お気に入りの編集(&Z)..."),
+                                       QStringLiteral("—")}));
+        // The actions keep their own captions where the menu words them differently.
+        QCOMPARE(f.action("actExit")->text(), QStringLiteral("終了(&X)"));
+        QCOMPARE(f.action("Action1")->text(), QStringLiteral("最小化"));
+        QCOMPARE(f.action("actPlay")->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::Key_F9), QKeySequence(Qt::Key_F5)}));
+        QCOMPARE(f.action("actEng")->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(f.action("actSFocus")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(!f.action("actListColor")->isEnabled());
+        QVERIFY(!f.action("actPlay")->isEnabled()); // the launcher comes later
+
+        QStringList list, family, shot, modes;
+        describe(f.PopupActionBar1, list);
+        describe(f.PopupActionBar4, family);
+        describe(f.PopupActionBar2, shot);
+        describe(f.PopupActionBar3, modes);
+        const QStringList del{QStringLiteral("設定ファイル削除 >"), QStringLiteral("  .cfgファイル(&1)"),
+                              QStringLiteral("  nvramフォルダ(&2)"), QStringLiteral("  autosaveファイル(&3)"),
+                              QStringLiteral("  —"), QStringLiteral("  すべて(&A)")};
+        QCOMPARE(list, QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
+                                    QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("—"),
+                                    QStringLiteral("ソースで絞り込む(&S)"), QStringLiteral("GitHubを開く(&O)"),
+                                    QStringLiteral("&Testersで検索..."), QStringLiteral("&ArcadeDBで検索..."),
+                                    QStringLiteral("—")}) + del
+                           + QStringList({QStringLiteral("—"), QStringLiteral("お気に入りに追加"), QStringLiteral("—"),
+                                          QStringLiteral("検索パネルを表示"), QStringLiteral("編集パネルを表示"),
+                                          QStringLiteral("ソフトウェアリストを開く")}));
+        QCOMPARE(family, QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
+                                      QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("—"),
+                                      QStringLiteral("ソースで絞り込む(&S)"), QStringLiteral("GitHubを開く(&O)"),
+                                      QStringLiteral("&Testersで検索..."), QStringLiteral("—")}) + del
+                             + QStringList({QStringLiteral("—"), QStringLiteral("お気に入りに追加")}));
+        QCOMPARE(shot, QStringList({QStringLiteral("アスペクト比を保持(&A)"), QStringLiteral("フィルタ >"), QStringLiteral("  なし"),
+                                    QStringLiteral("  バイリニア"), QStringLiteral("  バイキュービック"), QStringLiteral("  ランチョス"),
+                                    QStringLiteral("表示サイズ >"), QStringLiteral("  普通 (&320×240)"), QStringLiteral("  縦 (&240×320)"),
+                                    QStringLiteral("  大 (&400×300)"), QStringLiteral("—"), QStringLiteral("削除(&D)"),
+                                    QStringLiteral("—"), QStringLiteral("フォルダから出す(&T)")}));
+        QCOMPARE(modes, QStringList({QStringLiteral("すべて(&A)"), QStringLiteral("ゲーム名(&G)"), QStringLiteral("&ZIP名"),
+                                     QStringLiteral("メーカー(&M)"), QStringLiteral("ドライバ(&D)")}));
+    }
+
+    void startsAndFollowsTheSelection()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QCOMPARE(f.windowTitle(), QString("Kestrelan - MAME 0.251"));
+        QCOMPARE(f.gameList().rows().size(), size_t(8));
+        QCOMPARE(f.StatusBar1->panelText(0), QString("8 / 8"));
+        QCOMPARE(f.cmbMaker->itemText(0), QStringLiteral("(製造元)"));
+        QCOMPARE(f.cmbMaker->count(), 4);
+        QCOMPARE(f.cmbVersion->count(), 3);
+        QCOMPARE(f.cmbEtc->count(), 16);
+        QVERIFY(f.action("actVHideMESS")->isEnabled());
+        QVERIFY(!f.CurrentZip.isEmpty()); // the first row was selected
+
+        // Select galaga: the panel, the family, the status bar follow.
+        const int galaga = f.gameList().rowOfZip("galaga");
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(galaga, 0));
+        QCOMPARE(f.CurrentZip, QString("galaga"));
+        QCOMPARE(f.edtZipName->text(), QString("galaga"));
+        QCOMPARE(f.memCPU->toPlainText(), QString("Zilog Z80 @ 3.072 MHz (main)\nZilog Z80 @ 3.072 MHz (sub)"));
+        QCOMPARE(f.edtDescJ->text(), QStringLiteral("ギャラガ"));
+        QCOMPARE(f.StatusBar1->panelText(3), QString("Galaga"));
+        QCOMPARE(f.StatusBar1->stripHint(), QStringLiteral("動作不可\r\n色：不良\r\nサウンド：なし"));
+        QCOMPARE(f.action("actRRefine")->text(), QStringLiteral("「namco/galaga.cpp」で絞り込む(&S)"));
+        QVERIFY(f.action("actRRefine")->isEnabled());
+
+        // A clone: the family is its master first, then the clone.
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("pacman"), 0));
+        QCOMPARE(f.ListView2->model()->rowCount(), 2);
+        QCOMPARE(f.ListView2->model()->index(0, 1).data().toString(), QString("puckman"));
+        QCOMPARE(f.ListView2->currentIndex().row(), 1);
+        // A clone whose parent is not in the catalogue is a family of its own.
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("mspacman"), 0));
+        QCOMPARE(f.ListView2->model()->rowCount(), 1);
+        QCOMPARE(f.ListView2->model()->index(0, 1).data().toString(), QString("mspacman"));
+        QCOMPARE(f.ListView2->model()->index(0, 6).data().toString(), QStringLiteral("×"));
+
+        // Shift+F2 copies the family's zip names.
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("puckman"), 0));
+        f.action("actHistory2")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("pacman\tpuckman"));
+    }
+
+    void searchesFiltersAndSorts()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+
+        // A filter, then a search: the search resets the filters.
+        f.cmbMaker->setCurrentIndex(f.cmbMaker->findText("Nintendo"));
+        emit f.cmbMaker->activated(f.cmbMaker->currentIndex());
+        QCOMPARE(rows(f), (QStringList{"dkong", "nes"}));
+        f.edtSearch->setText(QStringLiteral("パック"));
+        waitForSearch();
+        QCOMPARE(f.cmbMaker->currentIndex(), 0);
+        QCOMPARE(rows(f).size(), 2);
+        QCOMPARE(f.StatusBar1->panelText(0), QString("2 / 8"));
+        // A filter choice empties the search box.
+        f.cmbEtc->setCurrentIndex(2); // clones
+        emit f.cmbEtc->activated(2);
+        QVERIFY(f.edtSearch->text().isEmpty());
+        QCOMPARE(rows(f), (QStringList{"mspacman", "pacman"}));
+        // Esc shows everything again.
+        f.action("actSReset")->trigger();
+        QCOMPARE(rows(f).size(), 8);
+        QCOMPARE(f.cmbEtc->currentIndex(), 0);
+
+        // Version folders, hiding.
+        f.cmbVersion->setCurrentIndex(2); // 0.01
+        emit f.cmbVersion->activated(2);
+        QCOMPARE(rows(f).size(), 2);
+        f.action("actSReset")->trigger();
+        f.action("actVHideMechanical")->trigger();
+        QVERIFY(!rows(f).contains("slot"));
+        QVERIFY(f.action("actVHideMESS")->isEnabled());
+        f.action("actVHideMESS")->trigger();
+        QVERIFY(!rows(f).contains("nes"));
+        QCOMPARE(f.StatusBar1->panelText(0), QString("6 / 8"));
+        f.action("actVHideMechanical")->trigger();
+        f.action("actVHideMESS")->trigger();
+
+        // Column clicks: year ascending, then descending, with the header's arrow.
+        QHeaderView *header = f.ListView1->horizontalHeader();
+        emit header->sectionClicked(3);
+        QCOMPARE(f.gameList().sortKeys()[0], qint8(4));
+        QCOMPARE(f.catalogue()[f.gameList().rows().front()].Year, QString("1980"));
+        emit header->sectionClicked(3);
+        QCOMPARE(f.gameList().sortKeys()[0], qint8(-4));
+        QCOMPARE(f.catalogue()[f.gameList().rows().front()].Year, QString("1985"));
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        // F12: English titles.
+        f.action("actEng")->trigger();
+        QVERIFY(f.EnglishTitles);
+        const QModelIndex first = f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0);
+        QCOMPARE(first.data().toString(), QString("Galaga"));
+        f.action("actEng")->trigger();
+        const QModelIndex again = f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0);
+        QCOMPARE(again.data().toString(), QStringLiteral("ギャラガ"));
+
+        // Backspace in the list puts the focus into the search box.
+        f.activateWindow();
+        f.ListView1->setFocus();
+        QTest::keyClick(f.ListView1, Qt::Key_Backspace);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtSearch));
+    }
+
+    void closingAndStartingAgainRestoresTheWindow()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        {
+            TForm1 f(dir.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            f.action("actVSearchBar")->trigger();
+            f.action("actVEditor")->trigger();
+            f.action("actVHideMechanical")->trigger();
+            emit f.ListView1->horizontalHeader()->sectionClicked(1); // zip name first
+            f.ListView1->setColumnWidth(2, 123);
+            f.action("actEng")->trigger();
+            f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("xevious"), 0));
+            QVERIFY(f.close());
+        }
+        const QString ini = QString::fromUtf8(TestUtil::readFile(dir.filePath("kestrelan.ini")));
+        QVERIFY(ini.contains("default_game xevious\r\n"));
+        QVERIFY(ini.contains("sort_history 2,1,3,4,5,6\r\n"));
+        QVERIFY(ini.contains("search_bar -1\r\n"));
+
+        TForm1 g(dir.path());
+        g.show();
+        QVERIFY(g.FormShow());
+        QVERIFY(g.Panel12->isVisible());
+        QVERIFY(g.Panel7->isVisible());
+        QVERIFY(g.EnglishTitles);
+        QVERIFY(g.action("actVHideMechanical")->isChecked());
+        QCOMPARE(g.gameList().sortKeys()[0], qint8(2));
+        QCOMPARE(g.ListView1->columnWidth(2), 123);
+        QCOMPARE(g.CurrentZip, QString("xevious"));
+        QCOMPARE(g.edtZipName->text(), QString("xevious"));
+    }
+
+    void anUnhandledErrorKeepsTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"), "### interface ###\r\nhide_mess -1\r\n");
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QTimer::singleShot(50, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->inherits("QMessageBox"))
+                    w->close();
+        });
+        f.unhandledError("boom");
+        QVERIFY(!f.startupDone());
+        f.close();
+        QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.ini")), QByteArray("### interface ###\r\nhide_mess -1\r\n"));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
