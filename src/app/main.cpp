@@ -1,29 +1,108 @@
+// kestrelan: one running copy per user; a second start raises the first one's window.
 #include "Common/ProgramFolder.h"
 #include "Common/TextFile.h"
 #include "Unit1/Form1.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMessageBox>
-#include <QTimer>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+const QString kInstanceName = QStringLiteral("Kestrelan");
+
+// Errors that escape a handler end up here instead of ending the program.
+class KestrelanApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QPointer<TForm1> mainWindow;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const TextFile::ReadError &e) {
+            report(e.message());
+        } catch (const std::exception &e) {
+            report(QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+
+private:
+    void report(const QString &message)
+    {
+        if (mainWindow)
+            mainWindow->unhandledError(message);
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("Kestrelan"), message);
+    }
+};
+
+// Asks a running copy to come forward; true when one answered.
+bool raiseRunningCopy()
+{
+    QLocalSocket socket;
+    socket.connectToServer(kInstanceName);
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write("raise\n");
+    socket.waitForBytesWritten(500);
+    socket.disconnectFromServer();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    KestrelanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrelan"));
+    if (raiseRunningCopy())
+        return 0;
+    QLocalServer server;
+    if (!server.listen(kInstanceName)) {
+        // A name left behind by a copy that crashed.
+        QLocalServer::removeServer(kInstanceName);
+        server.listen(kInstanceName);
+    }
+
     // The Japanese faces the interface names, mapped to the fonts installed here.
     QFont::insertSubstitutions(QStringLiteral("メイリオ"), {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Noto Sans CJK JP")});
-    app.setFont(QFont(QStringLiteral("メイリオ"), 9));
+    QFont ui(QStringLiteral("メイリオ"));
+    ui.setPixelSize(12);
+    QApplication::setFont(ui);
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     TForm1 form(ProgramFolder::current());
+    app.mainWindow = &form;
+    QObject::connect(&server, &QLocalServer::newConnection, &form, [&] {
+        while (QLocalSocket *s = server.nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            if (form.isMinimized())
+                form.showNormal();
+            form.show();
+            form.raise();
+            form.activateWindow();
+        }
+    });
     form.show();
     bool started = false;
     try {
         started = form.FormShow();
     } catch (const TextFile::ReadError &e) {
-        QMessageBox::critical(&form, QStringLiteral("Kestrelan"), e.message());
+        // The start stops here; the window stays with what was loaded, and nothing is saved.
+        form.unhandledError(e.message());
+        started = true;
     }
     if (!started)
         return 1;
