@@ -227,40 +227,34 @@ void TForm1::createMenus()
         sub->menuAction()->setObjectName(QStringLiteral("actRCPlayEx_menu"));
         sub->setEnabled(action("actRCPlayEx")->isEnabled());
     };
-    PopupActionBar1 = new QMenu(this);
-    PopupActionBar1->setObjectName(QStringLiteral("PopupActionBar1"));
-    menuItem(PopupActionBar1, "actPlay");
-    PopupActionBar1->addSeparator();
-    profilesMenu(PopupActionBar1);
-    menuItem(PopupActionBar1, "actFRec");
-    PopupActionBar1->addSeparator();
-    menuItem(PopupActionBar1, "actRRefine");
-    menuItem(PopupActionBar1, "actROpenSrc");
-    menuItem(PopupActionBar1, "actOpenTesters");
-    menuItem(PopupActionBar1, "actFArcadeDB");
-    PopupActionBar1->addSeparator();
-    deleteMenu(PopupActionBar1);
-    PopupActionBar1->addSeparator();
-    menuItem(PopupActionBar1, "actFavoriteAdd");
-    PopupActionBar1->addSeparator();
-    menuItem(PopupActionBar1, "actVSearchBar");
-    menuItem(PopupActionBar1, "actVEditor");
-    menuItem(PopupActionBar1, "actVSoftwarelist");
-
-    PopupActionBar4 = new QMenu(this);
-    PopupActionBar4->setObjectName(QStringLiteral("PopupActionBar4"));
-    menuItem(PopupActionBar4, "actPlay");
-    PopupActionBar4->addSeparator();
-    profilesMenu(PopupActionBar4);
-    menuItem(PopupActionBar4, "actFRec");
-    PopupActionBar4->addSeparator();
-    menuItem(PopupActionBar4, "actRRefine");
-    menuItem(PopupActionBar4, "actROpenSrc");
-    menuItem(PopupActionBar4, "actOpenTesters");
-    PopupActionBar4->addSeparator();
-    deleteMenu(PopupActionBar4);
-    PopupActionBar4->addSeparator();
-    menuItem(PopupActionBar4, "actFavoriteAdd");
+    // The two list menus begin alike; the game list's adds ArcadeDB and the panel toggles.
+    auto listMenu = [&](const char *name, bool gameList) {
+        auto *m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(name));
+        menuItem(m, "actPlay");
+        m->addSeparator();
+        profilesMenu(m);
+        menuItem(m, "actFRec");
+        m->addSeparator();
+        menuItem(m, "actRRefine");
+        menuItem(m, "actROpenSrc");
+        menuItem(m, "actOpenTesters");
+        if (gameList)
+            menuItem(m, "actFArcadeDB");
+        m->addSeparator();
+        deleteMenu(m);
+        m->addSeparator();
+        menuItem(m, "actFavoriteAdd");
+        if (gameList) {
+            m->addSeparator();
+            menuItem(m, "actVSearchBar");
+            menuItem(m, "actVEditor");
+            menuItem(m, "actVSoftwarelist");
+        }
+        return m;
+    };
+    PopupActionBar1 = listMenu("PopupActionBar1", true);
+    PopupActionBar4 = listMenu("PopupActionBar4", false);
 
     PopupActionBar2 = new QMenu(this);
     PopupActionBar2->setObjectName(QStringLiteral("PopupActionBar2"));

@@ -50,33 +50,41 @@ QStringList GameListModel::captions()
             QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ")};
 }
 
-QVariant GameListModel::data(const QModelIndex &index, int role) const
+// One cell of either list: the same texts, icons and odd-row colour; the
+// family list's seventh column marks untranslated titles.
+static QVariant cellData(const Catalogue &c, int record, int row, int column, int role, bool english)
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!c.hasRecord(record))
         return {};
-    const int record = m_list.rows()[size_t(index.row())];
-    if (!m_c.hasRecord(record))
-        return {};
-    const TRecordset &r = m_c[record];
+    const TRecordset &r = c[record];
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0: return m_english ? r.DescE : r.DescJ;
+        switch (column) {
+        case 0: return english ? r.DescE : r.DescJ;
         case 1: return r.ZipName;
         case 2: return r.Maker;
         case 3: return r.Year;
         case 4: return r.CloneOf;
-        default: return r.Source;
+        case 5: return r.Source;
+        default:
+            return (r.DescJ == r.DescE && r.Kana == r.DescE) ? QStringLiteral("×") : QStringLiteral("○");
         }
     case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(Icons::row(rowImage(r))) : QVariant();
+        return column == 0 ? QVariant(Icons::row(GameListModel::rowImage(r))) : QVariant();
     case Qt::BackgroundRole:
-        return index.row() % 2 ? QVariant(QBrush(kOddRow)) : QVariant();
-    case RecordRole:
+        return row % 2 ? QVariant(QBrush(kOddRow)) : QVariant();
+    case GameListModel::RecordRole:
         return record;
     default:
         return {};
     }
+}
+
+QVariant GameListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    return cellData(m_c, m_list.rows()[size_t(index.row())], index.row(), index.column(), role, m_english);
 }
 
 QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -118,31 +126,7 @@ QVariant FamilyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const int record = m_records[size_t(index.row())];
-    if (!m_c.hasRecord(record))
-        return {};
-    const TRecordset &r = m_c[record];
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0: return m_english ? r.DescE : r.DescJ;
-        case 1: return r.ZipName;
-        case 2: return r.Maker;
-        case 3: return r.Year;
-        case 4: return r.CloneOf;
-        case 5: return r.Source;
-        default:
-            return (r.DescJ == r.DescE && r.Kana == r.DescE) ? QStringLiteral("×") : QStringLiteral("○");
-        }
-    case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(Icons::row(GameListModel::rowImage(r))) : QVariant();
-    case Qt::BackgroundRole:
-        return index.row() % 2 ? QVariant(QBrush(kOddRow)) : QVariant();
-    case GameListModel::RecordRole:
-        return record;
-    default:
-        return {};
-    }
+    return cellData(m_c, m_records[size_t(index.row())], index.row(), index.column(), role, m_english);
 }
 
 QVariant FamilyListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -170,22 +170,26 @@ QPixmap mainPixmap(int index, qreal dpr)
     return render(mainGlyph(index), dpr);
 }
 
+// Each icon is drawn once and shared.
+template <typename GlyphOf>
+QIcon cached(QHash<int, QIcon> &cache, int index, GlyphOf glyphOf)
+{
+    auto it = cache.find(index);
+    if (it == cache.end())
+        it = cache.insert(index, iconOf(glyphOf(index)));
+    return it.value();
+}
+
 QIcon main(int index)
 {
     static QHash<int, QIcon> cache;
-    auto it = cache.find(index);
-    if (it == cache.end())
-        it = cache.insert(index, iconOf(mainGlyph(index)));
-    return it.value();
+    return cached(cache, index, mainGlyph);
 }
 
 QIcon action(int index)
 {
     static QHash<int, QIcon> cache;
-    auto it = cache.find(index);
-    if (it == cache.end())
-        it = cache.insert(index, iconOf(actionGlyph(index)));
-    return it.value();
+    return cached(cache, index, actionGlyph);
 }
 
 QIcon row(int index)
