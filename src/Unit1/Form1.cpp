@@ -340,6 +340,7 @@ void TForm1::buildLayout()
 
     setCentralWidget(central);
     StatusBar1 = new MainStatusBar(this);
+    StatusBar1->setDrawingFont(memCPU->font());
     setStatusBar(StatusBar1);
 
     Timer1 = new QTimer(this);

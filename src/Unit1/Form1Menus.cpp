@@ -94,10 +94,10 @@ void TForm1::createActions()
     addAction("actVSoftwarelist", "ソフトウェアリストを開く", QKeySequence(Qt::Key_F3), later);
     addAction("actTreeList", "ツリーリスト表示")->setCheckable(true);
     // Options.
-    addAction("actOSelMAME", "&MAME実行ファイル設定...", {}, later);
+    addAction("actOSelMAME", "&MAME実行ファイル設定...", {}, later)->setIcon(Icons::main(4));
     addAction("actORomDir", "ディレクトリ設定...", {}, later);
     addAction("actOUpdateRes", "ゲームリストを更新(&U)...");
-    addAction("actFHttp", "クラウド更新確認", QKeySequence(Qt::CTRL | Qt::Key_U), later);
+    addAction("actFHttp", "クラウド更新確認", QKeySequence(Qt::CTRL | Qt::Key_U), later)->setIcon(Icons::main(3));
     addAction("actJoySelect", "使用する", {}, later)->setCheckable(true);
     addAction("actOJoyPOV", "ハットスイッチ（&POV）有効", {}, later)->setCheckable(true);
     addAction("actOUseAltExe", "終了時コマンドプロンプトを残す", {}, later)->setCheckable(true);

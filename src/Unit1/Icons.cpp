@@ -24,6 +24,8 @@ Glyph mainGlyph(int index)
     switch (index) {
     case 1: return {Shape::Text, kRed, QStringLiteral("あ")};
     case 2: return {Shape::Text, kBlue, QStringLiteral("A")};
+    case 3: return {Shape::Circle, kTeal, QStringLiteral("↓")};
+    case 4: return {Shape::Square, kBlue, QStringLiteral("M")};
     case 12: return {Shape::Folder, kYellow, {}};
     case 20: return {Shape::Text, kBlue, QStringLiteral("動")};
     case 21: return {Shape::Text, kPurple, QStringLiteral("色")};

@@ -296,6 +296,12 @@ private slots:
         const QModelIndex again = f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0);
         QCOMPARE(again.data().toString(), QStringLiteral("ギャラガ"));
 
+        // Typing in the list finds a row by the beginning of its shown title.
+        f.activateWindow();
+        f.ListView1->setFocus();
+        QTest::keyClicks(f.ListView1, "don");
+        QCOMPARE(f.CurrentZip, QString("dkong"));
+
         // Backspace in the list puts the focus into the search box.
         f.activateWindow();
         f.ListView1->setFocus();

@@ -1,0 +1,87 @@
+#include "Common/CatalogueFile.h"
+#include "TestUtil.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList list(const QString &dir, const QStringList &options)
+{
+    QProcess p;
+    p.start(QStringLiteral(KESTRELAN_TOOL), QStringList{"--dir", dir, "list"} + options);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList zips(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines.mid(0, lines.size() - 1))
+        out << l.section('\t', 0, 0);
+    return out;
+}
+
+} // namespace
+
+class TestToolList : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "pacman", "puckman", "slot"});
+        const char *makers[] = {"Nintendo", "Namco", "Namco (Midway license)", "Namco", "Sega"};
+        const char *years[] = {"1981", "1981", "1980", "1980", "1982"};
+        for (int i = 0; i < 5; ++i) {
+            c[i].Maker = makers[i];
+            c[i].Year = years[i];
+            c[i].Source = i == 4 ? "mpu4.cpp" : "arcade.cpp";
+        }
+        c[2].CloneOf = "puckman";
+        c[2].Master = false;
+        c[4].isMechanical = true;
+        c.makers = QStringList{"Namco", "Nintendo", "Sega"};
+        QVERIFY(CatalogueFile::write(m_dir.filePath("kestrelan.data"), c));
+        TestUtil::writeFile(m_dir.filePath("mame32j.lst"),
+                            QByteArray("\xEF\xBB\xBF") + QStringLiteral("galaga\tギャラガ\tぎゃらが\r\n").toUtf8());
+    }
+
+    void printsRowsInDisplayOrder()
+    {
+        const QStringList out = list(m_dir.path(), {"--sort", "-4,2,1,3,5,6"});
+        QCOMPARE(out.last(), QString("5 / 5"));
+        QCOMPARE(zips(out), (QStringList{"slot", "dkong", "galaga", "pacman", "puckman"}));
+        QCOMPARE(out[2], QStringLiteral("galaga\tギャラガ\tNamco\t1981\t\tarcade.cpp"));
+        QCOMPARE(list(m_dir.path(), {"--english", "--search", "galaga"})[0].section('\t', 1, 1), QString("galaga"));
+    }
+
+    void narrowsLikeTheWindow()
+    {
+        QCOMPARE(zips(list(m_dir.path(), {"--maker", "Namco", "--sort", "2,1,3,4,5,6"})),
+                 (QStringList{"galaga", "pacman", "puckman"}));
+        // A search makes the filters inapplicable.
+        QCOMPARE(zips(list(m_dir.path(), {"--maker", "Sega", "--search", "PUCK"})), QStringList{"puckman"});
+        QCOMPARE(zips(list(m_dir.path(), {"--search", "man", "--mode", "zip", "--etc", "2"})), (QStringList{"pacman", "puckman"}));
+        QCOMPARE(list(m_dir.path(), {"--hide", "mechanical", "--year", "1982"}).last(), QString("0 / 5"));
+        QCOMPARE(list(m_dir.path(), {"--etc", "2"}).size(), 2);
+        QVERIFY(list(m_dir.path(), {"--mode", "nonsense"})[0].contains("--mode"));
+    }
+
+    void usesTheSavedStateWithoutOptions()
+    {
+        TestUtil::writeFile(m_dir.filePath("kestrelan.ini"),
+                            "### interface ###\r\nsearch_mkr namco\r\nsort_history -2,1,3,4,5,6\r\nhide_mechanical -1\r\n");
+        QCOMPARE(zips(list(m_dir.path(), {})), (QStringList{"puckman", "pacman", "galaga"}));
+        TestUtil::writeFile(m_dir.filePath("kestrelan.ini"), "### interface ###\r\nsearch_word dkong\r\nsearch_mkr Sega\r\n");
+        QCOMPARE(zips(list(m_dir.path(), {})), QStringList{"dkong"});
+        QFile::remove(m_dir.filePath("kestrelan.ini"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToolList)
+#include "tst_tool_list.moc"
