@@ -9,15 +9,24 @@ using TextFile::toInt;
 namespace CatalogueFile {
 
 // Converts one record line; throws ReadError on a field that does not convert.
-static void readRecord(const std::vector<QStringView> &f, TRecordset &r, TextFile::StringPool &pool)
+// A text equal to the previous record's shares its string: a parent and its
+// clones stand together and mostly repeat maker, year, chips and driver.
+static inline QString shared(QStringView text, const QString *previous)
+{
+    if (previous && QStringView(*previous) == text)
+        return *previous;
+    return text.toString();
+}
+
+static void readRecord(const std::vector<QStringView> &f, TRecordset &r, const TRecordset *p)
 {
     r.ZipName = f[0].toString();
     r.DescE = f[1].toString();
-    r.Maker = pool.intern(f[2]);
-    r.Year = pool.intern(f[3]);
-    r.CloneOf = pool.intern(f[4]);
-    r.RomOf = pool.intern(f[5]);
-    r.SampleOf = pool.intern(f[6]);
+    r.Maker = shared(f[2], p ? &p->Maker : nullptr);
+    r.Year = shared(f[3], p ? &p->Year : nullptr);
+    r.CloneOf = shared(f[4], p ? &p->CloneOf : nullptr);
+    r.RomOf = shared(f[5], p ? &p->RomOf : nullptr);
+    r.SampleOf = shared(f[6], p ? &p->SampleOf : nullptr);
     r.MasterID = static_cast<quint16>(toInt(f[7]));
     r.Master = toBool(f[8]);
     r.Vector = toBool(f[9]);
@@ -26,9 +35,9 @@ static void readRecord(const std::vector<QStringView> &f, TRecordset &r, TextFil
     r.Status = toBool(f[12]);
     r.Vertical = toBool(f[13]);
     r.Channels = static_cast<quint8>(toInt(f[14]));
-    r.CPUs = pool.intern(f[15]);
-    r.Sounds = pool.intern(f[16]);
-    r.Screens = pool.intern(f[17]);
+    r.CPUs = shared(f[15], p ? &p->CPUs : nullptr);
+    r.Sounds = shared(f[16], p ? &p->Sounds : nullptr);
+    r.Screens = shared(f[17], p ? &p->Screens : nullptr);
     r.NumScreens = toInt(f[18]);
     r.Palettesize = toInt(f[19]);
     r.ResX = static_cast<quint16>(toInt(f[20]));
@@ -39,7 +48,7 @@ static void readRecord(const std::vector<QStringView> &f, TRecordset &r, TextFil
     r.Protect = statusFromOrdinal(toInt(f[25]));
     r.Cocktail = statusFromOrdinal(toInt(f[26]));
     r.SaveState = statusFromOrdinal(toInt(f[27]));
-    r.Source = pool.intern(f[28]);
+    r.Source = shared(f[28], p ? &p->Source : nullptr);
     r.CHD = f[29].toString();
     r.CHDOnly = toBool(f[30]);
     r.CHDMerge = toBool(f[31]);
@@ -80,23 +89,22 @@ int load(const QString &path, Catalogue &catalogue)
     catalogue.records.reserve(qMin(lines.size() - at, static_cast<size_t>(kMaxRecords)));
     std::vector<QStringView> fields;
     fields.reserve(kFieldCount + 1);
-    TextFile::StringPool pool;
     for (; at < lines.size() && catalogue.size() < kMaxRecords; ++at) {
         TextFile::splitTabViews(lines[at], fields);
         if (fields.size() < static_cast<size_t>(kFieldCount))
             break;
-        catalogue.records.emplace_back();
-        TRecordset &r = catalogue.records.back();
+        const TRecordset *previous = catalogue.records.empty() ? nullptr : &catalogue.records.back();
+        TRecordset r;
         try {
-            readRecord(fields, r, pool);
+            readRecord(fields, r, previous);
         } catch (const TextFile::ReadError &) {
-            catalogue.records.pop_back();
             break;
         }
         r.DescJ = r.DescE;
         r.Kana = r.DescE;
-        r.ID = static_cast<quint16>(catalogue.size() - 1);
+        r.ID = static_cast<quint16>(catalogue.size());
         r.IDString = QString::number(r.ID);
+        catalogue.records.push_back(std::move(r));
     }
     return Loaded;
 }
