@@ -103,7 +103,11 @@ TForm1::TForm1(const QString &programDir, QWidget *parent) : QMainWindow(parent)
     updateActions();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The widgets go before the window's QObject part: no focus report may reach them then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TForm1::buildLayout()
 {
