@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 namespace TestUtil {
@@ -53,6 +55,22 @@ inline Catalogue catalogueOf(const QStringList &zips)
         c.records.push_back(r);
     }
     return c;
+}
+
+// kestrelan-tool run as a child process.
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline ToolRun runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KESTRELAN_TOOL), args);
+    if (!p.waitForFinished(60000))
+        qFatal("kestrelan-tool did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace TestUtil

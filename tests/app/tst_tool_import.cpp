@@ -5,23 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
-
-Run tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KESTRELAN_TOOL), args);
-    if (!p.waitForFinished(60000))
-        qFatal("kestrelan-tool did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using Run = TestUtil::ToolRun;
+const auto tool = TestUtil::runTool;
 
 class TestToolImport : public QObject {
     Q_OBJECT

@@ -5,24 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KESTRELAN_TOOL), args);
-    if (!p.waitForFinished(30000))
-        qFatal("kestrelan-tool did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using Run = TestUtil::ToolRun;
+const auto tool = TestUtil::runTool;
 
 class TestToolInfo : public QObject {
     Q_OBJECT

@@ -9,11 +9,10 @@ namespace {
 
 QStringList list(const QString &dir, const QStringList &options)
 {
-    QProcess p;
-    p.start(QStringLiteral(KESTRELAN_TOOL), QStringList{"--dir", dir, "list"} + options);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {QString::fromUtf8(p.readAllStandardError())};
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const TestUtil::ToolRun r = TestUtil::runTool(QStringList{"--dir", dir, "list"} + options);
+    if (r.exitCode != 0)
+        return {r.err};
+    return r.out.split('\n', Qt::SkipEmptyParts);
 }
 
 QStringList zips(const QStringList &lines)
