@@ -2,6 +2,8 @@
 
 #include "Common/TextFile.h"
 
+#include <future>
+
 using TextFile::splitTabViews;
 using TextFile::toBool;
 using TextFile::toInt;
@@ -86,26 +88,44 @@ int load(const QString &path, Catalogue &catalogue)
     catalogue.sounds = TextFile::splitTab(TextFile::trimmed(lines[at + 3]));
     at += 4;
 
-    catalogue.records.reserve(qMin(lines.size() - at, static_cast<size_t>(kMaxRecords)));
-    std::vector<QStringView> fields;
-    fields.reserve(kFieldCount + 1);
-    for (; at < lines.size() && catalogue.size() < kMaxRecords; ++at) {
-        TextFile::splitTabViews(lines[at], fields);
-        if (fields.size() < static_cast<size_t>(kFieldCount))
-            break;
-        const TRecordset *previous = catalogue.records.empty() ? nullptr : &catalogue.records.back();
-        TRecordset r;
-        try {
-            readRecord(fields, r, previous);
-        } catch (const TextFile::ReadError &) {
-            break;
+    const size_t count = qMin(lines.size() - at, static_cast<size_t>(kMaxRecords));
+    catalogue.records.clear();
+    catalogue.records.resize(count);
+    // Converts the record lines [from, to) into their places; returns the
+    // position of the first line that does not convert, or TO.
+    auto convert = [&](size_t from, size_t to) {
+        std::vector<QStringView> fields;
+        fields.reserve(kFieldCount + 1);
+        for (size_t i = from; i < to; ++i) {
+            TextFile::splitTabViews(lines[at + i], fields);
+            if (fields.size() < static_cast<size_t>(kFieldCount))
+                return i;
+            TRecordset &r = catalogue.records[i];
+            try {
+                readRecord(fields, r, i > from ? &catalogue.records[i - 1] : nullptr);
+            } catch (const TextFile::ReadError &) {
+                return i;
+            }
+            r.DescJ = r.DescE;
+            r.Kana = r.DescE;
+            r.ID = static_cast<quint16>(i);
+            r.IDString = QString::number(r.ID);
         }
-        r.DescJ = r.DescE;
-        r.Kana = r.DescE;
-        r.ID = static_cast<quint16>(catalogue.size());
-        r.IDString = QString::number(r.ID);
-        catalogue.records.push_back(std::move(r));
+        return to;
+    };
+    // A large catalogue is converted in two halves at once; the first bad line
+    // of the first half, else of the second, ends the records as one pass would.
+    size_t end;
+    if (count >= 4096) {
+        const size_t mid = count / 2;
+        auto second = std::async(std::launch::async, convert, mid, count);
+        const size_t firstBad = convert(0, mid);
+        const size_t secondBad = second.get();
+        end = firstBad < mid ? firstBad : secondBad;
+    } else {
+        end = convert(0, count);
     }
+    catalogue.records.resize(end);
     return Loaded;
 }
 

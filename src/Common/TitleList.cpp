@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
 
 namespace TitleList {
 
@@ -47,16 +48,41 @@ bool ReadTitleList(Catalogue &catalogue, const QString &programDir)
             return false;
     }
 
-    const QString text = TextFile::decode(TextFile::readBytes(path), TextFile::Fallback::Ansi);
+    const QByteArray bytes = TextFile::readBytes(path);
+    auto parse = [](QStringView text, std::vector<TMame32j> &out) {
+        const auto lines = TextFile::lineViews(text);
+        out.reserve(lines.size());
+        std::vector<QStringView> f;
+        for (QStringView line : lines) {
+            TextFile::splitTabViews(line, f);
+            if (f.size() < 2)
+                continue;
+            out.push_back({f[0], f[1], f.size() > 2 ? f[2] : QStringView()});
+        }
+    };
+    // A large UTF-8 or Shift_JIS list is decoded and split in two halves at
+    // once, cut after a line feed (a byte that is never part of a character
+    // in either). The entries view the two texts, which live until the end.
+    QString texts[2];
     std::vector<TMame32j> entries;
-    const auto lines = TextFile::lineViews(text);
-    entries.reserve(lines.size());
-    std::vector<QStringView> f;
-    for (QStringView line : lines) {
-        TextFile::splitTabViews(line, f);
-        if (f.size() < 2)
-            continue;
-        entries.push_back({f[0], f[1], f.size() > 2 ? f[2] : QStringView()});
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const qsizetype cut = utf16 || bytes.size() < (1 << 20) ? -1 : bytes.indexOf('\n', bytes.size() / 2);
+    if (cut > 0) {
+        const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray head = bytes.left(cut + 1);
+        const QByteArray tail = bytes.mid(cut + 1);
+        std::vector<TMame32j> second;
+        auto other = std::async(std::launch::async, [&] {
+            texts[1] = utf8 ? QString::fromUtf8(tail) : TextFile::decodeAnsi(tail);
+            parse(texts[1], second);
+        });
+        texts[0] = TextFile::decode(head, TextFile::Fallback::Ansi);
+        parse(texts[0], entries);
+        other.get();
+        entries.insert(entries.end(), second.begin(), second.end());
+    } else {
+        texts[0] = TextFile::decode(bytes, TextFile::Fallback::Ansi);
+        parse(texts[0], entries);
     }
     auto apply = [](TRecordset &r, const TMame32j &e) {
         r.DescJ = e.DescJ.toString();

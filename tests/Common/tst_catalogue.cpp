@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(c[1].IDString, QString("1"));
     }
 
+    void largeCatalogueStopsAtItsFirstBadLine_data()
+    {
+        QTest::addColumn<int>("bad");
+        QTest::newRow("none") << -1;
+        QTest::newRow("in the first half") << 1000;
+        QTest::newRow("in the second half") << 9000;
+        QTest::newRow("first of the second half") << 5000;
+    }
+    void largeCatalogueStopsAtItsFirstBadLine()
+    {
+        QFETCH(int, bad);
+        QStringList lines = header();
+        for (int i = 0; i < 10000; ++i)
+            lines << (i == bad ? recordLine("bad", {{12, "x"}}) : recordLine(QString("g%1").arg(i, 5, 10, QChar('0'))));
+        Catalogue c;
+        QCOMPARE(load(lines, c), 0);
+        QCOMPARE(c.size(), bad < 0 ? 10000 : bad);
+        for (int i = 0; i < c.size(); i += 997) {
+            QCOMPARE(c[i].ID, quint16(i));
+            QCOMPARE(c[i].ZipName, QString("g%1").arg(i, 5, 10, QChar('0')));
+        }
+        QCOMPARE(c[c.size() - 1].IDString, QString::number(c.size() - 1));
+    }
+
     void convertsFieldsIntoTheirWidths()
     {
         Catalogue c;

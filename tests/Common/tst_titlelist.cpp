@@ -76,6 +76,33 @@ private slots:
         QCOMPARE(c[2].DescJ, QStringLiteral("シー"));
     }
 
+    void largeListsReadInHalvesGiveEveryTitle_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("utf-8") << true;
+        QTest::newRow("shift_jis") << false;
+    }
+    void largeListsReadInHalvesGiveEveryTitle()
+    {
+        QFETCH(bool, utf8);
+        QTemporaryDir tmp;
+        QStringList zips;
+        QString text;
+        for (int i = 0; i < 30000; ++i) {
+            zips << QString("g%1").arg(i, 5, 10, QChar('0'));
+            text += zips.last() + QStringLiteral("\tゲーム%1番（日本版）\tげーむ%1\r\n").arg(i);
+        }
+        const QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : TextFile::encodeAnsi(text);
+        QVERIFY(bytes.size() > (1 << 20));
+        TestUtil::writeFile(tmp.filePath("mame32j.lst"), bytes);
+        Catalogue c = TestUtil::catalogueOf(zips);
+        QVERIFY(ReadTitleList(c, tmp.path()));
+        for (int i = 0; i < c.size(); ++i) {
+            if (c[i].DescJ != QStringLiteral("ゲーム%1番（日本版）").arg(i) || c[i].Kana != QStringLiteral("げーむ%1").arg(i))
+                QFAIL(qPrintable(QString("record %1: %2 / %3").arg(i).arg(c[i].DescJ, c[i].Kana)));
+        }
+    }
+
     void decodesEachEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
