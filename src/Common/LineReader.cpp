@@ -4,11 +4,17 @@
 
 static constexpr qsizetype kBlock = 4 << 20;
 
-LineReader::LineReader(const QString &path) : m_file(path)
+LineReader::LineReader(const QString &path, qint64 begin, qint64 end) : m_file(path)
 {
     m_open = m_file.open(QIODevice::ReadOnly);
-    if (m_open)
-        m_size = m_file.size();
+    if (!m_open)
+        return;
+    m_size = m_file.size();
+    m_limit = end < 0 ? m_size : qMin(end, m_size);
+    if (begin > 0) {
+        m_open = m_file.seek(begin);
+        m_consumed = begin;
+    }
 }
 
 bool LineReader::fill()
@@ -20,7 +26,9 @@ bool LineReader::fill()
     m_pos = 0;
     const qsizetype kept = m_buffer.size();
     m_buffer.resize(kept + kBlock);
-    const qint64 got = m_file.read(m_buffer.data() + kept, kBlock);
+    // (the block is cut to the end of the range)
+    const qint64 want = qMin<qint64>(kBlock, m_limit - m_file.pos());
+    const qint64 got = want > 0 ? m_file.read(m_buffer.data() + kept, want) : 0;
     if (got <= 0) {
         m_buffer.resize(kept);
         m_eof = true;

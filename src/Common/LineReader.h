@@ -10,7 +10,8 @@
 // values they keep. Lines end at LF; a CR before it is dropped.
 class LineReader {
 public:
-    explicit LineReader(const QString &path);
+    // Reads the bytes [BEGIN, END) of the file (END -1: to its end); BEGIN must start a line.
+    explicit LineReader(const QString &path, qint64 begin = 0, qint64 end = -1);
 
     bool isOpen() const { return m_open; }
     qint64 size() const { return m_size; }
@@ -27,6 +28,7 @@ private:
     bool m_open = false;
     bool m_eof = false;
     qint64 m_size = 0;
+    qint64 m_limit = 0;
     qint64 m_consumed = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;

@@ -11,6 +11,14 @@ void TextSet::insert(const QString &text)
         m_items.insert(folded, text);
 }
 
+void TextSet::insertAll(const TextSet &other)
+{
+    for (auto it = other.m_items.begin(); it != other.m_items.end(); ++it) {
+        if (!m_items.contains(it.key()))
+            m_items.insert(it.key(), it.value());
+    }
+}
+
 QStringList TextSet::sorted() const
 {
     QStringList out(m_items.begin(), m_items.end());

@@ -12,6 +12,8 @@ class TextSet {
 public:
     void insert(const QString &text);
     QStringList sorted() const;
+    // Adds the texts of OTHER, which came later: spellings met here first stay.
+    void insertAll(const TextSet &other);
     bool isEmpty() const { return m_items.isEmpty(); }
 
 private:

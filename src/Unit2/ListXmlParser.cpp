@@ -7,10 +7,12 @@
 #include "Common/XmlText.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <cstring>
+#include <future>
 
 using XmlText::attr;
 using XmlText::elementText;
@@ -66,18 +68,26 @@ struct Machine {
 
 class Parser {
 public:
-    Parser(const QString &path, Progress *progress) : m_reader(path), m_path(path), m_progress(progress) {}
+    // Parses the bytes [BEGIN, END) of the file. Progress amounts are reported
+    // scaled by SCALE (0: this part reports none, but still heeds the stop request).
+    Parser(const QString &path, Progress *progress, qint64 begin = 0, qint64 end = -1, double scale = 1.0)
+        : m_reader(path, begin, end), m_path(path), m_progress(progress), m_scale(scale)
+    {
+    }
 
-    Result run();
+    void run();
+    // The result, with the sets sorted.
+    Result finish();
+    // Takes in the machines of the part of the file that follows this one.
+    void append(Parser &&later);
+    bool endedInsideMachine() const { return m_result.endedInsideMachine; }
 
 private:
     [[noreturn]] void notANumber(const char *name, QByteArrayView value) const
     {
         throw TextFile::ReadError(
-            QStringLiteral("%1 の %2 行目（%3）: %4 の値「%5」は数値ではありません。")
-                .arg(QFileInfo(m_path).fileName())
-                .arg(m_lineNo)
-                .arg(m_machine.r.ZipName, QString::fromLatin1(name), text(value)));
+            QStringLiteral("%1（%2）: %3 の値「%4」は数値ではありません。")
+                .arg(QFileInfo(m_path).fileName(), m_machine.r.ZipName, QString::fromLatin1(name), text(value)));
     }
     qint64 integer(QByteArrayView line, const char *name) const
     {
@@ -109,6 +119,7 @@ private:
     LineReader m_reader;
     QString m_path;
     Progress *m_progress;
+    double m_scale = 1.0;
     qint64 m_lineNo = 0;
     Machine m_machine;
     Result m_result;
@@ -124,14 +135,15 @@ bool Parser::nextLine(QByteArrayView &line)
         return false;
     ++m_lineNo;
     if ((m_lineNo & 0x3FFF) == 0 && m_progress) {
-        m_progress->setAmount(m_reader.position(), m_reader.size());
+        if (m_scale > 0)
+            m_progress->setAmount(qMin(m_reader.size(), qint64(m_reader.position() * m_scale)), m_reader.size());
         if (m_progress->stopRequested())
             throw TextFile::ReadError(QStringLiteral("中止しました。"));
     }
     return true;
 }
 
-Result Parser::run()
+void Parser::run()
 {
     if (!m_reader.isOpen())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(m_path));
@@ -166,6 +178,22 @@ Result Parser::run()
         }
         finishMachine();
     }
+}
+
+void Parser::append(Parser &&later)
+{
+    m_result.records.insert(m_result.records.end(), std::make_move_iterator(later.m_result.records.begin()),
+                            std::make_move_iterator(later.m_result.records.end()));
+    m_cpuNames.insertAll(later.m_cpuNames);
+    m_soundNames.insertAll(later.m_soundNames);
+    m_softlistLines.unite(later.m_softlistLines);
+    if (later.m_result.build)
+        m_result.build = later.m_result.build;
+    m_result.endedInsideMachine = later.m_result.endedInsideMachine;
+}
+
+Result Parser::finish()
+{
     if (m_progress)
         m_progress->setAmount(m_reader.size(), m_reader.size());
     m_result.cpuNames = m_cpuNames.sorted();
@@ -174,6 +202,25 @@ Result Parser::run()
     std::sort(m_result.softlistLines.begin(), m_result.softlistLines.end(),
               [](const QString &a, const QString &b) { return TextFile::compareAsciiCI(a, b) < 0; });
     return std::move(m_result);
+}
+
+// Where a large file can be cut in two: the start of a machine line past its middle.
+qint64 splitPoint(const QString &path, qint64 threshold)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < threshold)
+        return -1;
+    const qint64 from = f.size() / 2;
+    if (!f.seek(from))
+        return -1;
+    const QByteArray chunk = f.read(8 << 20);
+    qsizetype at = -1;
+    for (const char *start : {"\n\t<machine ", "\n\t<game "}) {
+        const qsizetype p = chunk.indexOf(start);
+        if (p >= 0 && (at < 0 || p < at))
+            at = p;
+    }
+    return at < 0 ? -1 : from + at + 1;
 }
 
 void Parser::startMachine(QByteArrayView line)
@@ -459,10 +506,32 @@ QString clockText(qint64 hz)
     return QStringLiteral(" @ ") + patternNumber(hz / 1e3, 3) + QStringLiteral(" KHz");
 }
 
-Result parse(const QString &path, Progress *progress)
+Result parse(const QString &path, Progress *progress, qint64 splitThreshold)
 {
-    Parser p(path, progress);
-    return p.run();
+    // A large list is read in two parts at once, cut at the start of a
+    // machine. When the first part ends inside a machine (a broken file), the
+    // one pass over the whole file decides, as the parts cannot.
+    const qint64 cut = splitThreshold >= 0 ? splitPoint(path, splitThreshold) : -1;
+    if (cut > 0) {
+        const double scale = double(QFileInfo(path).size()) / double(cut);
+        Parser first(path, progress, 0, cut, scale);
+        Parser second(path, progress, cut, -1, 0.0);
+        auto later = std::async(std::launch::async, [&second] { second.run(); });
+        try {
+            first.run();
+        } catch (...) {
+            later.wait();
+            throw;
+        }
+        later.get();
+        if (!first.endedInsideMachine()) {
+            first.append(std::move(second));
+            return first.finish();
+        }
+    }
+    Parser whole(path, progress);
+    whole.run();
+    return whole.finish();
 }
 
 } // namespace ListXmlParser

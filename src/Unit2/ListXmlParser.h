@@ -25,7 +25,8 @@ struct Result {
 
 // Parses the file. Throws TextFile::ReadError when an attribute that must be
 // a number is not one, and when the stop request of the progress is raised.
-Result parse(const QString &path, Progress *progress);
+// A file of SPLITTHRESHOLD bytes or more is read in two parts at once (-1: never).
+Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16 << 20);
 
 // The clean-up of chip texts: "__big_", "__little_", "_" and the entities
 // (CPU texts), or "_" and the entities (sound texts); letter case ignored.

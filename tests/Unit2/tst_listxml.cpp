@@ -1,4 +1,5 @@
 #include "Common/CatalogueFile.h"
+#include "Common/RecordDump.h"
 #include "Common/TextFile.h"
 #include "Common/XmlText.h"
 #include "TestUtil.h"
@@ -262,6 +263,45 @@ private slots:
             }
         }
         QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("old catalogue"));
+    }
+
+    void readingInTwoPartsGivesTheSameResult_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("whole machines") << false;
+        // Machines without their end lines up to the cut: one pass decides.
+        QTest::newRow("machine without end line") << true;
+    }
+    void readingInTwoPartsGivesTheSameResult()
+    {
+        QFETCH(bool, broken);
+        QByteArray machines;
+        for (int i = 0; i < 400; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            // The first spelling of a chip name wins, also when the second part meets it first.
+            const QByteArray cpu = i < 200 ? "Z80" : (i == 200 ? "z80" : "CPU" + QByteArray::number(i % 7));
+            QByteArray m = machine("m" + n,
+                                   "\t\t<description>Machine " + n + "</description>\n"
+                                   "\t\t<chip type=\"cpu\" tag=\"maincpu\" name=\"" + cpu + "\" clock=\"1000000\"/>\n"
+                                   "\t\t<softwarelist tag=\"c\" name=\"list" + QByteArray::number(i % 5) + "\" status=\"original\"/>\n");
+            if (broken && i < 200)
+                m.replace("\t</machine>\n", "");
+            machines += m;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("listxml.tmp");
+        TestUtil::writeFile(path, listXml(machines));
+        const ListXmlParser::Result one = ListXmlParser::parse(path, nullptr, -1);
+        const ListXmlParser::Result two = ListXmlParser::parse(path, nullptr, 0);
+        QCOMPARE(two.records.size(), one.records.size());
+        for (size_t i = 0; i < one.records.size(); ++i)
+            QCOMPARE(recordFieldLines(two.records[i]), recordFieldLines(one.records[i]));
+        QCOMPARE(two.cpuNames, one.cpuNames);
+        QVERIFY(one.cpuNames.contains("Z80") && !one.cpuNames.contains("z80"));
+        QCOMPARE(two.softlistLines, one.softlistLines);
+        QCOMPARE(two.build, one.build);
+        QCOMPARE(two.endedInsideMachine, one.endedInsideMachine);
+        QCOMPARE(one.records.size(), broken ? size_t(1 + 199 + 4) : size_t(404));
     }
 
     void fileEndingInsideAMachineStops()
