@@ -296,6 +296,20 @@ private slots:
         const QModelIndex again = f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0);
         QCOMPARE(again.data().toString(), QStringLiteral("ギャラガ"));
 
+        // The shortcuts reach the window's actions.
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(f.Panel12->isVisible());
+        QTest::keyClick(&f, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!f.Panel12->isVisible());
+        f.edtSearch->setText("gala");
+        waitForSearch();
+        QCOMPARE(rows(f), QStringList{"galaga"});
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(rows(f).size(), 8);
+        QVERIFY(f.edtSearch->text().isEmpty());
+
         // Typing in the list finds a row by the beginning of its shown title.
         f.activateWindow();
         f.ListView1->setFocus();

@@ -170,6 +170,18 @@ private slots:
         qunsetenv("FAKE_MAME_SLEEP");
     }
 
+    void cancellingTheFirstImportEndsTheStart()
+    {
+        QTemporaryDir dir;
+        TForm1 main(dir.path());
+        main.show();
+        QTimer::singleShot(100, main.importDialog(), [&] { main.importDialog()->btnCancel->click(); });
+        QVERIFY(!main.FormShow());
+        main.close();
+        QVERIFY(!QFileInfo::exists(dir.filePath("kestrelan.ini")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("kestrelan.data")));
+    }
+
     void firstStartImportsThenUpdateCarriesFlags()
     {
         qputenv("FAKE_MAME_XML", m_fixtures.filePath("four.xml").toUtf8());
