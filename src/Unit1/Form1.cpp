@@ -306,6 +306,7 @@ void TForm1::buildLayout()
             [this](const QPoint &p) { PopupActionBar2->popup(Panel15->mapToGlobal(p)); });
     Memo1 = memo("Memo1", m_rightSplit);
     Memo1->setMinimumHeight(100);
+    // The history memo shows its scroll bar exactly when its text does not fit.
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     Panel9 = new QWidget(Panel3);
@@ -436,8 +437,6 @@ void TForm1::connectHandlers()
         m_settings.profileNo = i;
         updateActions();
     });
-    connect(m_rightSplit, &QSplitter::splitterMoved, this, [this] { memoScrollRule(); });
-    connect(m_mainSplit, &QSplitter::splitterMoved, this, [this] { memoScrollRule(); });
 }
 
 void TForm1::updateActions()
@@ -835,7 +834,6 @@ void TForm1::setInfoExpanded(bool expanded)
         if (w != edtZipName && w != SpeedButton3)
             w->setVisible(expanded);
     }
-    memoScrollRule();
 }
 
 void TForm1::setEditorVisible(bool visible)
@@ -873,12 +871,6 @@ void TForm1::applyListFont(const FontValue &value)
     const int row = QFontMetrics(font).height() + 4;
     ListView1->verticalHeader()->setDefaultSectionSize(row);
     ListView2->verticalHeader()->setDefaultSectionSize(row);
-}
-
-void TForm1::memoScrollRule()
-{
-    // The history memo gets a scroll bar only when its text does not fit.
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TForm1::applySettings()
@@ -1108,11 +1100,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             action("actSFocus")->trigger();
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::keyPressEvent(QKeyEvent *event)
-{
-    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::changeEvent(QEvent *event)

@@ -103,7 +103,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -146,7 +145,6 @@ private:
     void selectListRow(int row, bool reselect);
     void UpdateCaption();
     void readTitles(bool withLang);
-    void memoScrollRule();
 
     QString m_programDir;
     Catalogue m_catalogue;
