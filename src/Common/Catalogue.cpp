@@ -12,16 +12,6 @@ int zipInitial(QChar c)
     return -1;
 }
 
-void Catalogue::clear()
-{
-    records.clear();
-    makers.clear();
-    years.clear();
-    cpus.clear();
-    sounds.clear();
-    m_zipIndex.fill(0);
-}
-
 void Catalogue::BuildZipIndex()
 {
     const int n = size();

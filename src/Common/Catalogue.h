@@ -35,7 +35,6 @@ public:
     int FindZip(QStringView name) const;
     const std::array<int, 37> &zipIndex() const { return m_zipIndex; }
 
-    void clear();
 
 private:
     std::array<int, 37> m_zipIndex{};

@@ -307,16 +307,4 @@ int compareAsciiCI(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-QString asciiLower(QStringView text)
-{
-    QString out = text.toString();
-    QChar *p = out.data();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = p[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            p[i] = QChar(char16_t(c + 32));
-    }
-    return out;
-}
-
 } // namespace TextFile

@@ -83,6 +83,5 @@ private:
 
 // ASCII-only case folding, as used by the catalogue order and several comparisons.
 int compareAsciiCI(QStringView a, QStringView b);
-QString asciiLower(QStringView text);
 
 } // namespace TextFile

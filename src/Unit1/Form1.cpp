@@ -502,7 +502,7 @@ void TForm1::fillCombos()
     for (const EtcFilter &f : etcFilters())
         cmbEtc->addItem(f.icon >= 0 ? Icons::action(f.icon) : QIcon(), QString::fromUtf8(f.caption));
     cmbEtc->setCurrentIndex(0);
-    m_lastEtc = 0;
+    recordApplied(cmbEtc);
     SuppressListUpdate = false;
 }
 
@@ -586,14 +586,22 @@ void TForm1::actSearchExecute()
 
 void TForm1::resetFilterCombos()
 {
-    for (QComboBox *c : {cmbMaker, cmbYear, cmbCPU, cmbSound, cmbEtc, cmbVersion})
+    for (QComboBox *c : {cmbMaker, cmbYear, cmbCPU, cmbSound, cmbEtc, cmbVersion}) {
         c->setCurrentIndex(0);
-    m_lastMaker = cmbMaker->itemText(0);
-    m_lastYear = cmbYear->itemText(0);
-    m_lastCpu = cmbCPU->itemText(0);
-    m_lastSound = cmbSound->itemText(0);
-    m_lastEtc = 0;
-    m_lastVersion = 0;
+        recordApplied(c);
+    }
+}
+
+// The value a filter is compared by: its text, or its item index for the
+// property and version filters.
+QString TForm1::filterValue(const QComboBox *combo) const
+{
+    return (combo == cmbEtc || combo == cmbVersion) ? QString::number(combo->currentIndex()) : combo->currentText();
+}
+
+void TForm1::recordApplied(const QComboBox *combo)
+{
+    m_applied.insert(combo, filterValue(combo));
 }
 
 void TForm1::setSearchMode(int mode)
@@ -608,19 +616,7 @@ void TForm1::filterChanged(QComboBox *combo)
 {
     if (SuppressListUpdate)
         return;
-    bool same = false;
-    if (combo == cmbMaker)
-        same = combo->currentText() == m_lastMaker;
-    else if (combo == cmbYear)
-        same = combo->currentText() == m_lastYear;
-    else if (combo == cmbCPU)
-        same = combo->currentText() == m_lastCpu;
-    else if (combo == cmbSound)
-        same = combo->currentText() == m_lastSound;
-    else if (combo == cmbEtc)
-        same = combo->currentIndex() == m_lastEtc;
-    else
-        same = combo->currentIndex() == m_lastVersion;
+    const bool same = filterValue(combo) == m_applied.value(combo);
     if (same && edtSearch->text().isEmpty()) {
         if (combo == cmbEtc)
             QApplication::beep();
@@ -630,18 +626,7 @@ void TForm1::filterChanged(QComboBox *combo)
     edtSearch->clear();
     SuppressListUpdate = false;
     UpdateListView();
-    if (combo == cmbMaker)
-        m_lastMaker = combo->currentText();
-    else if (combo == cmbYear)
-        m_lastYear = combo->currentText();
-    else if (combo == cmbCPU)
-        m_lastCpu = combo->currentText();
-    else if (combo == cmbSound)
-        m_lastSound = combo->currentText();
-    else if (combo == cmbEtc)
-        m_lastEtc = combo->currentIndex();
-    else
-        m_lastVersion = combo->currentIndex();
+    recordApplied(combo);
 }
 
 void TForm1::actSResetExecute()
@@ -923,12 +908,10 @@ void TForm1::applySettings()
     choose(cmbCPU, s.searchCpu);
     choose(cmbSound, s.searchSound);
     choose(cmbVersion, s.searchVersion);
-    m_lastVersion = cmbVersion->currentIndex();
-    m_lastEtc = s.searchEtc < cmbEtc->count() ? s.searchEtc : 0;
-    cmbEtc->setCurrentIndex(m_lastEtc);
-    m_lastYear = cmbYear->currentText();
-    m_lastCpu = cmbCPU->currentText();
-    m_lastSound = cmbSound->currentText();
+    cmbEtc->setCurrentIndex(s.searchEtc < cmbEtc->count() ? s.searchEtc : 0);
+    // The maker's applied value is taken later in the start, as the others are here.
+    for (QComboBox *c : {cmbVersion, cmbEtc, cmbYear, cmbCPU, cmbSound})
+        recordApplied(c);
     SuppressListUpdate = false;
 
     m_list.setSortKeys(s.sortKeys);
@@ -955,7 +938,7 @@ void TForm1::gatherSettings()
     s.defaultGame = CurrentZip;
     s.searchWord = edtSearch->text();
     s.searchMode = m_searchMode;
-    s.searchEtc = m_lastEtc;
+    s.searchEtc = m_applied.value(cmbEtc).toInt();
     auto chosen = [](const QComboBox *c) {
         return c->currentIndex() > 0 ? std::optional<QString>(c->currentText()) : std::nullopt;
     };
@@ -1023,7 +1006,7 @@ bool TForm1::FormShow()
     SettingsFile::applyStoredFlags(m_catalogue, m_settings.romTemp, m_settings.sampleTemp);
     m_list.catalogueChanged();
     SetSortMark(m_list.sortKeys()[0]);
-    m_lastMaker = cmbMaker->currentText();
+    recordApplied(cmbMaker);
     ComboBox1->clear();
     for (const TMameExe &p : m_settings.profiles)
         ComboBox1->addItem(p.Title);
@@ -1071,7 +1054,6 @@ void TForm1::actOUpdateResExecute()
                               QStringLiteral("データファイルの読み込みに失敗しました。\r\n") + second);
         // Nothing is saved after a catalogue that cannot be read back.
         m_startupDone = false;
-        emit terminateRequested();
         close();
         return;
     }
@@ -1079,7 +1061,7 @@ void TForm1::actOUpdateResExecute()
     readTitles(true);
     SettingsFile::applyStoredFlags(m_catalogue, roms, samples);
     UpdateCaption();
-    m_lastEtc = 0;
+    m_applied.insert(cmbEtc, QStringLiteral("0"));
     m_mess.ReadMessFilter(m_programDir);
     m_hide.BuildHideSubsets(m_catalogue, m_mess);
     m_list.catalogueChanged();

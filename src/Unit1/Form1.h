@@ -98,9 +98,6 @@ public:
     QMenu *PopupActionBar3 = nullptr;
     QMenu *PopupActionBar4 = nullptr;
 
-signals:
-    void terminateRequested();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +115,8 @@ private:
     void connectHandlers();
     void fillCombos();
     void resetFilterCombos();
+    QString filterValue(const QComboBox *combo) const;
+    void recordApplied(const QComboBox *combo);
     ListQuery currentQuery() const;
 
     void actSearchExecute();
@@ -160,9 +159,8 @@ private:
     bool m_infoExpanded = true;
     bool m_familySelecting = false;
     int m_searchMode = 0;
-    QString m_lastMaker, m_lastYear, m_lastCpu, m_lastSound;
-    int m_lastEtc = 0;
-    int m_lastVersion = 0;
+    // The last applied value of each filter combo.
+    QHash<const QComboBox *, QString> m_applied;
     QString m_refineHint;
 
     QHash<QString, QAction *> m_actions;
