@@ -164,8 +164,7 @@ QString playbackStartFolder(const Settings &s, const QString &programDir)
 
 namespace {
 
-// " -record NAME -input_directory "FOLDER"" after the options. The name is quoted so
-// that a name with blanks stays one argument.
+// The name is quoted so that a name with blanks stays one argument.
 Plan inpPlan(const char *verb, const QString &machine, const TMameExe &exe, const QString &o, const QString &file,
              bool keepConsole, const QString &programDir)
 {
@@ -175,12 +174,17 @@ Plan inpPlan(const char *verb, const QString &machine, const TMameExe &exe, cons
     const QString folder = canonicalPath(info.absolutePath(), programDir);
     if (folder.isEmpty())
         return fail(fileNotFoundMessage());
-    const QString options = o + QStringLiteral(" -") + QLatin1String(verb) + u' ' + quoted(info.fileName())
-        + QStringLiteral(" -input_directory ") + quoted(folder);
-    return RunMame(machine, exe.ExePath, exe.WorkDir, options, keepConsole, programDir);
+    return RunMame(machine, exe.ExePath, exe.WorkDir, inpOptions(QLatin1String(verb), o, info.fileName(), folder),
+                   keepConsole, programDir);
 }
 
 } // namespace
+
+QString inpOptions(const QString &verb, const QString &o, const QString &fileName, const QString &folder)
+{
+    return o + QStringLiteral(" -") + verb + u' ' + quoted(fileName) + QStringLiteral(" -input_directory ")
+        + quoted(folder);
+}
 
 Plan recordPlan(const Settings &s, const QString &zip, const QString &file, const QString &programDir)
 {

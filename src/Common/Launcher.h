@@ -88,6 +88,10 @@ RecordProposal proposedRecordName(const Settings &s, const QString &zip, const Q
 // The folder the playback dialog starts in: the input folder when it exists, else the program folder.
 QString playbackStartFolder(const Settings &s, const QString &programDir);
 
+// The options of a recording or a playback: O, " -VERB ", the quoted file name,
+// " -input_directory " and the quoted folder.
+QString inpOptions(const QString &verb, const QString &o, const QString &fileName, const QString &folder);
+
 // Recording into FILE (the chosen path) with the current profile.
 Plan recordPlan(const Settings &s, const QString &zip, const QString &file, const QString &programDir);
 
