@@ -211,6 +211,7 @@ TfrmSetting::TfrmSetting(const QString &programDir, QWidget *parent) : QDialog(p
     main->addWidget(buttons);
     // A fixed border: the dialog keeps the size its contents give.
     main->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
