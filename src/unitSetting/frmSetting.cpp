@@ -253,6 +253,12 @@ void TfrmSetting::FormShow(const Settings &settings, int page)
             ListBox1->addItem(p.Title);
     }
     EnableProfileFields(!MameExeTemp.empty());
+    // Nothing of the last showing stays in the fields when no profile is current.
+    Updating = true;
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->clear();
+    CheckBox1->setChecked(false);
+    Updating = false;
     if (settings.profileNo >= 0 && settings.profileNo < static_cast<int>(MameExeTemp.size()))
         selectProfile(settings.profileNo);
     UpdateMoveButtons();

@@ -79,6 +79,21 @@ private slots:
         QCOMPARE(r.exitCode, 0);
     }
 
+    void keepConsoleRunsATerminal()
+    {
+        QTemporaryDir bin;
+        QVERIFY(QFile::copy(QStringLiteral(RECORDER), bin.filePath("x-terminal-emulator")));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+        const TestUtil::ToolRun r =
+            TestUtil::runTool({"--dir", m_dir, "launch", "pacman", "--keep-console", "--dry-run"});
+        qputenv("PATH", oldPath);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, expand("program: " + bin.filePath("x-terminal-emulator")
+                               + "\ndir: @D\narg: -e\narg: /bin/sh\narg: -c\n"
+                                 "arg: \"$@\"; exec \"${SHELL:-/bin/sh}\"\narg: kestrelan\narg: @E\narg: pacman\n"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");

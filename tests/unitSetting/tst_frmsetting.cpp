@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(d->result().profiles[0], named({"A"})[0]);
     }
 
+    void reshowingStartsFromFreshCopies()
+    {
+        auto d = dialog(settings({"A", "B"}, 1));
+        d->Edit1->setText("edited");
+        d->btnCopy->click();
+        d->ComboBox1->setCurrentIndex(3);
+        d->FormShow(settings({"A", "B"}, -1), 0);
+        QCOMPARE(rows(d->ListBox1), (QStringList{"A", "B"}));
+        QCOMPARE(d->ListBox1->currentRow(), -1);
+        for (QLineEdit *e : {d->Edit1, d->Edit2, d->Edit3, d->Edit4})
+            QVERIFY(e->text().isEmpty());
+        QCOMPARE(d->ComboBox1->currentIndex(), 0);
+        QCOMPARE(rows(d->ListView1), QStringList{"roms"});
+        QVERIFY(d->result().profiles == named({"A", "B"}));
+    }
+
     void moveButtons_data()
     {
         QTest::addColumn<int>("count");
