@@ -196,17 +196,21 @@ void LaunchController::updateActions()
         a->setChecked(m_settings.userAltExe);
 }
 
-void LaunchController::actPlayExecute()
+bool LaunchController::playEnabled()
 {
     updateActions();
-    if (action("actPlay")->isEnabled())
+    return Launcher::playState(m_settings, m_zip, m_programDir).playEnabled;
+}
+
+void LaunchController::actPlayExecute()
+{
+    if (playEnabled())
         RunGame(m_zip);
 }
 
 void LaunchController::actFRecExecute()
 {
-    updateActions();
-    if (!action("actPlay")->isEnabled())
+    if (!playEnabled())
         return;
     const QString file = chooseRecordFile(Launcher::proposedRecordName(m_settings, m_zip, m_programDir).path);
     if (file.isEmpty())
@@ -216,8 +220,7 @@ void LaunchController::actFRecExecute()
 
 void LaunchController::actFReplayExecute()
 {
-    updateActions();
-    if (!action("actPlay")->isEnabled())
+    if (!playEnabled())
         return;
     const QString file = chooseReplayFile(Launcher::playbackStartFolder(m_settings, m_programDir));
     if (file.isEmpty())

@@ -64,6 +64,8 @@ private:
     void profileSelected(int index);
     void refillSelector();
     void execute(const Launcher::Plan &plan);
+    // Runs the update rule; whether actPlay (and with it record and playback) may run.
+    bool playEnabled();
     void actPlayExecute();
     void actFRecExecute();
     void actFReplayExecute();

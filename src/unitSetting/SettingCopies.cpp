@@ -100,7 +100,9 @@ QString kindCaption(int kind)
 
 namespace {
 
-QString *single(Folders &f, int kind)
+// The member of KIND, for a const or a mutable Folders alike.
+template <typename F>
+auto single(F &f, int kind) -> decltype(&f.samplePath)
 {
     switch (kind) {
     case 2: return &f.samplePath;
@@ -116,7 +118,8 @@ QString *single(Folders &f, int kind)
     }
 }
 
-QStringList *list(Folders &f, int kind)
+template <typename F>
+auto list(F &f, int kind) -> decltype(&f.romDirs)
 {
     return kind == 0 ? &f.romDirs : kind == 1 ? &f.softDirs : nullptr;
 }
@@ -125,10 +128,9 @@ QStringList *list(Folders &f, int kind)
 
 QStringList folders(const Folders &f, int kind)
 {
-    Folders &m = const_cast<Folders &>(f);
-    if (const QStringList *l = list(m, kind))
+    if (const QStringList *l = list(f, kind))
         return *l;
-    if (const QString *p = single(m, kind))
+    if (const QString *p = single(f, kind))
         return {*p};
     return {};
 }
