@@ -3,6 +3,7 @@
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
 #include "Common/InfoPanel.h"
+#include "Common/Launcher.h"
 #include "Common/TextFile.h"
 #include "Unit1/FilterBar.h"
 #include "Unit1/GameInfoView.h"
@@ -10,6 +11,7 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/HintTiming.h"
 #include "Unit1/Icons.h"
+#include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
@@ -114,6 +116,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     w.StatusBar1 = StatusBar1;
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
+    m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -140,6 +143,9 @@ void TForm1::connectSelectionRoad()
     // the actions that depend on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
+    connect(m_selection, &Selection::changed, m_launch, [this] {
+        m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
+    });
     connect(m_selection, &Selection::changed, this, &TForm1::updateActions);
 }
 
@@ -231,7 +237,10 @@ void TForm1::connectHandlers()
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupActionBar4->popup(ListView2->viewport()->mapToGlobal(p)); });
     connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
-    connect(ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this, &TForm1::profileChanged);
+    connect(m_launch, &LaunchController::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_launch, &LaunchController::foldersChanged, this, &TForm1::foldersChanged);
+    connect(PopupActionBar1, &QMenu::aboutToShow, this, [this] { m_launch->populateOtherProfileMenu(m_menus.otherProfiles1); });
+    connect(PopupActionBar4, &QMenu::aboutToShow, this, [this] { m_launch->populateOtherProfileMenu(m_menus.otherProfiles4); });
     for (QMenu *m : m_menuBar->findChildren<QMenu *>())
         connect(m, &QMenu::aboutToShow, this, &TForm1::updateActions);
     for (QMenu *m : {PopupActionBar1, PopupActionBar2, PopupActionBar3, PopupActionBar4})
@@ -240,6 +249,8 @@ void TForm1::connectHandlers()
 
 void TForm1::updateActions()
 {
+    if (m_launch)
+        m_launch->updateActions();
     const bool listFocus = ListView1->hasFocus() || ListView2->hasFocus();
     action("actCopyZipName")->setEnabled(listFocus);
     QAction *refine = action("actRRefine");
@@ -264,8 +275,7 @@ void TForm1::unhandledError(const QString &message)
 
 void TForm1::UpdateCaption()
 {
-    const QString v = m_library.catalogue.versionText.trimmed();
-    setWindowTitle(v.isEmpty() ? QStringLiteral("Kestrelan") : QStringLiteral("Kestrelan - MAME %1").arg(v));
+    m_launch->setVersionText(m_library.catalogue.versionText);
 }
 
 void TForm1::showReport(const Library::Report &report)
@@ -313,8 +323,8 @@ void TForm1::UpdateListView()
         else
             selectListRow(0, false);
     } else {
-        m_selection->clear();
         CurrentZip.clear();
+        m_selection->clear();
         StatusBar1->setPanelText(MainStatusBar::Title, QString());
     }
     m_info->setEnglish(EnglishTitles);
@@ -527,32 +537,19 @@ void TForm1::gatherSettings()
     columns(ListView2, s.slColumnWidths, s.slColumnOrder);
 }
 
-// The selector is filled without its change handler, which then runs once
-// for the stored profile (the first when the stored one is gone).
-void TForm1::fillProfileSelector()
+// After the settings dialog's OK: what is read from the changed folders is read again.
+void TForm1::foldersChanged(bool datChanged, bool langChanged)
 {
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        for (const TMameExe &p : m_settings.profiles)
-            ComboBox1->addItem(p.Title);
+    Q_UNUSED(datChanged) // the dat files have no reader yet
+    if (langChanged) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Library::Report report;
+        m_library.rereadTitles(m_settings, report, true);
+        m_library.list.titlesChanged();
+        UpdateListView();
+        QApplication::restoreOverrideCursor();
+        showReport(report);
     }
-    if (m_settings.profiles.empty())
-        return;
-    const int stored = m_settings.profileNo;
-    const int chosen = stored < 0 || stored >= ComboBox1->count() ? 0 : stored;
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(chosen);
-    }
-    profileChanged(chosen);
-}
-
-void TForm1::profileChanged(int index)
-{
-    m_settings.profileNo = index;
-    UpdateCaption();
-    updateActions();
 }
 
 bool TForm1::FormShow()
@@ -567,8 +564,12 @@ bool TForm1::FormShow()
                              QStringLiteral("データファイルのファイル名が変更されました。  \r\n\r\n「kestrelan.res」ファイルを「kestrelan.data」に改名して再起動して下さい。  "));
         return false;
     }
-    if (!QFileInfo::exists(data) && m_form2->exec() != QDialog::Accepted)
-        return false;
+    QString firstMame;
+    if (!QFileInfo::exists(data)) {
+        if (m_form2->exec() != QDialog::Accepted)
+            return false;
+        firstMame = QDir::fromNativeSeparators(m_form2->Edit2->text());
+    }
     forgetCatalogue();
     Starting = true;
     const Library::Report report = m_library.start(m_settings);
@@ -587,7 +588,10 @@ bool TForm1::FormShow()
     applySettings();
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     SetSortMark(m_library.list.sortKeys()[0]);
-    fillProfileSelector();
+    // The MAME that built the first catalogue becomes the first profile, so that Enter plays at once.
+    if (!firstMame.isEmpty())
+        Launcher::addFirstProfile(m_settings, firstMame);
+    m_launch->fillProfileSelector();
     edtSearch->setText(m_settings.searchWord);
     UpdateCaption();
     UpdateListView();

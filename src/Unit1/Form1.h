@@ -24,6 +24,7 @@ class QToolButton;
 class FilterBar;
 class GameInfoView;
 class GameListModel;
+class LaunchController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -51,6 +52,7 @@ public:
     const GameList &gameList() const { return m_library.list; }
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
+    LaunchController *launcher() const { return m_launch; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -135,8 +137,7 @@ private:
     void applyListFont(const FontValue &font);
     void applySettings();
     void gatherSettings();
-    void fillProfileSelector();
-    void profileChanged(int index);
+    void foldersChanged(bool datChanged, bool langChanged);
     void selectListRow(int row, bool reselect);
     void UpdateCaption();
     void forgetCatalogue();
@@ -150,6 +151,7 @@ private:
     Selection *m_selection = nullptr;
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
+    LaunchController *m_launch = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;

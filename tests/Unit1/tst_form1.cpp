@@ -178,7 +178,7 @@ private slots:
             describe(bar->actions()[i]->menu(), out);
             return out;
         };
-        QCOMPARE(menu(0), QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"),
+        QCOMPARE(menu(0), QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"),
                                        QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("inpファイルを再生(&L)..."),
                                        QStringLiteral("—"), QStringLiteral("「」をTestersで検索する(&T)"),
                                        QStringLiteral("「」をArcadeDBで検索する(&A)"), QStringLiteral("—"),
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(f.action("actEng")->shortcut(), QKeySequence(Qt::Key_F12));
         QCOMPARE(f.action("actSFocus")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QVERIFY(!f.action("actListColor")->isEnabled());
-        QVERIFY(!f.action("actPlay")->isEnabled()); // the launcher comes later
+        QVERIFY(!f.action("actPlay")->isEnabled()); // no game, no profile
 
         QStringList list, family, shot, modes;
         describe(f.PopupActionBar1, list);
@@ -227,7 +227,7 @@ private slots:
         const QStringList del{QStringLiteral("設定ファイル削除 >"), QStringLiteral("  .cfgファイル(&1)"),
                               QStringLiteral("  nvramフォルダ(&2)"), QStringLiteral("  autosaveファイル(&3)"),
                               QStringLiteral("  —"), QStringLiteral("  すべて(&A)")};
-        QCOMPARE(list, QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
+        QCOMPARE(list, QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
                                     QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("—"),
                                     QStringLiteral("ソースで絞り込む(&S)"), QStringLiteral("GitHubを開く(&O)"),
                                     QStringLiteral("&Testersで検索..."), QStringLiteral("&ArcadeDBで検索..."),
@@ -235,7 +235,7 @@ private slots:
                            + QStringList({QStringLiteral("—"), QStringLiteral("お気に入りに追加"), QStringLiteral("—"),
                                           QStringLiteral("検索パネルを表示"), QStringLiteral("編集パネルを表示"),
                                           QStringLiteral("ソフトウェアリストを開く")}));
-        QCOMPARE(family, QStringList({QStringLiteral("「」をプレイ(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
+        QCOMPARE(family, QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
                                       QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("—"),
                                       QStringLiteral("ソースで絞り込む(&S)"), QStringLiteral("GitHubを開く(&O)"),
                                       QStringLiteral("&Testersで検索..."), QStringLiteral("—")}) + del
@@ -256,7 +256,9 @@ private slots:
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
-        QCOMPARE(f.windowTitle(), QString("Kestrelan - MAME 0.251"));
+        QCOMPARE(f.windowTitle(), QString("Kestrelan - 0.251 "));
+        QCOMPARE(f.action("actPlay")->text(), QStringLiteral("「%1」を起動(&P)").arg(f.CurrentZip));
+        QVERIFY(!f.action("actPlay")->isEnabled()); // no profile yet
         QCOMPARE(f.gameList().rows().size(), size_t(8));
         QCOMPARE(f.StatusBar1->panelText(0), QString("8 / 8"));
         QCOMPARE(f.cmbMaker->itemText(0), QStringLiteral("(製造元)"));
@@ -610,6 +612,53 @@ private slots:
             tool << l.section('\t', 0, 0);
         QCOMPARE(tool, window);
         QCOMPARE(lines.last(), f.StatusBar1->panelText(MainStatusBar::Count));
+    }
+
+    // Enter on a row starts the current profile's MAME on that game; the other
+    // profiles are offered in the list's context menu.
+    void enterPlaysTheSelectedGame()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        const QString work = dir.filePath("ワーク 1");
+        QVERIFY(QDir().mkpath(work));
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            ("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER "\t" + work
+                             + "\t-window\t-1\r\nprofile Other\t" RECORDER "\t\t-nowindow\t0\r\nprofile_no 0\r\n")
+                                .toUtf8());
+        const QString out = dir.filePath("args.txt");
+        qputenv("RECORDER_OUT", out.toLocal8Bit());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QVERIFY(f.windowTitle().startsWith(QStringLiteral("Kestrelan - Recorder (")));
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0));
+        QCOMPARE(f.action("actPlay")->text(), QStringLiteral("「galaga」を起動(&P)"));
+        QVERIFY(f.action("actPlay")->isEnabled());
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.ListView1->setFocus();
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 20000);
+        QCOMPARE(QString::fromLocal8Bit(TestUtil::readFile(out)).split('\n', Qt::SkipEmptyParts),
+                 (QStringList{QDir(work).canonicalPath(), "galaga", "-window"}));
+        QFile::remove(out);
+
+        // The other profile: its own options, always; the current profile stays.
+        emit f.PopupActionBar1->aboutToShow();
+        QMenu *others = nullptr;
+        for (QAction *a : f.PopupActionBar1->actions())
+            if (a->menu() && a->objectName() == "actRCPlayEx_menu")
+                others = a->menu();
+        QVERIFY(others);
+        QCOMPARE(others->actions().size(), 2);
+        QVERIFY(others->actions()[0]->isChecked());
+        others->actions()[1]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 20000);
+        QCOMPARE(QString::fromLocal8Bit(TestUtil::readFile(out)).split('\n', Qt::SkipEmptyParts).mid(1),
+                 (QStringList{"galaga", "-nowindow"}));
+        QCOMPARE(f.ComboBox1->currentIndex(), 0);
+        qunsetenv("RECORDER_OUT");
     }
 
     void anUnhandledErrorKeepsTheSettingsFile()

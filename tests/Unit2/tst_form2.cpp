@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -192,7 +193,12 @@ private slots:
         pressOkWhenShown(main.importDialog(), QStringLiteral(FAKE_MAME));
         QVERIFY(main.FormShow());
         QCOMPARE(main.catalogue().size(), 4);
-        QCOMPARE(main.windowTitle(), QString("Kestrelan - MAME 0.251"));
+        // The MAME of the first import is the first profile: the window can play at once.
+        QCOMPARE(main.settings().profiles.size(), size_t(1));
+        QCOMPARE(main.settings().profiles[0].Title, QString("mame_01"));
+        QCOMPARE(main.settings().profileNo, 0);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Kestrelan - mame_01 (%1) - 0.251 ").arg(QStringLiteral(FAKE_MAME)));
+        QCOMPARE(main.ComboBox1->currentText(), QString("mame_01"));
 
         // ROM flags of the last scan survive an update for the machines that stay.
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
