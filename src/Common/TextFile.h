@@ -29,7 +29,12 @@ enum class Fallback { Utf8, Ansi };
 // Encodings the program writes.
 enum class Encoding { Utf8Bom, Utf8, Ansi };
 
-// Reads a whole file's bytes; throws ReadError when it cannot be opened.
+// True for a regular file (a symbolic link to one included): the readers
+// open nothing else.
+bool isReadableFile(const QString &path);
+
+// Reads a whole file's bytes; throws ReadError when it is not a regular file
+// or cannot be opened or read.
 QByteArray readBytes(const QString &path);
 
 // Decodes by byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE); without a mark
