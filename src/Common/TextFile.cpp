@@ -189,6 +189,40 @@ QStringList splitTab(QStringView line)
     return out;
 }
 
+static inline bool breaksLine(char16_t c)
+{
+    return c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+QString fieldText(const QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !breaksLine(p[i].unicode()))
+        ++i;
+    if (i == n)
+        return text;
+    QString out = text;
+    QChar *d = out.data();
+    for (; i < n; ++i) {
+        if (breaksLine(d[i].unicode()))
+            d[i] = u' ';
+    }
+    return out;
+}
+
+QString joinFields(const QStringList &fields)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += u'\t';
+        line += fieldText(fields[i]);
+    }
+    return line;
+}
+
 QStringView trimmed(QStringView text)
 {
     qsizetype b = 0, e = text.size();

@@ -60,6 +60,12 @@ std::vector<QStringView> splitTabViews(QStringView line);
 void splitTabViews(QStringView line, std::vector<QStringView> &fields);
 QStringList splitTab(QStringView line);
 
+// A text as it may stand in a TAB-separated line: every TAB, CR and LF
+// becomes a blank, so that it can neither split its line nor the file's lines.
+QString fieldText(const QString &text);
+// FIELDS joined by TABs, each as fieldText gives it.
+QString joinFields(const QStringList &fields);
+
 // Removes characters up to U+0020 from both ends.
 QStringView trimmed(QStringView text);
 
