@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace TestUtil {
 
@@ -108,13 +109,25 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
-    // Takes every free byte left, so that the next write of any size fails.
-    void fill()
+    // Takes every free byte but LEAVE (rounded to whole pages), so that a
+    // write of more than that fails.
+    void fill(qint64 leave = 0)
     {
         QFile f(filePath(QStringLiteral(".filler")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
         const QByteArray block(4096, 'x');
+        if (leave > 0) {
+            struct statvfs st;
+            if (::statvfs(path().toLocal8Bit().constData(), &st) != 0)
+                return;
+            const qint64 free = qint64(st.f_bavail) * qint64(st.f_frsize);
+            for (qint64 n = 0; n + leave < free; n += block.size()) {
+                if (f.write(block) != block.size())
+                    break;
+            }
+            return;
+        }
         while (f.write(block) == block.size()) {
         }
         // The last page may still take a few bytes.
