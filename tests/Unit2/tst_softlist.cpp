@@ -166,6 +166,25 @@ private slots:
         QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_softlist.data")), QByteArray("previous"));
     }
 
+    void fullDiskKeepsThePreviousFile()
+    {
+        TestUtil::SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QTemporaryDir input;
+        TestUtil::writeFile(input.filePath("listsoftware.tmp"),
+                            listSoftware("\t<softwarelist name=\"l\" description=\"L\">\n"
+                                         "\t\t<software name=\"a\">\n\t\t\t<description>A</description>\n\t\t</software>\n"
+                                         "\t</softwarelist>\n</softwarelists>\n"));
+        TestUtil::writeFile(disk.filePath("softlists/_softlist.data"), "previous");
+        disk.fill();
+        QVERIFY(!ParseListSoftware(input.filePath("listsoftware.tmp"), disk.path(), nullptr));
+        QCOMPARE(TestUtil::readFile(disk.filePath("softlists/_softlist.data")), QByteArray("previous"));
+        QVERIFY(QFile::remove(disk.filePath(".filler")));
+        QVERIFY(ParseListSoftware(input.filePath("listsoftware.tmp"), disk.path(), nullptr));
+        QCOMPARE(outputLines(disk.path()), (QStringList{"l\tL\t1", "a\t\tA\t\t\t\tyes"}));
+    }
+
     void decodesAndTranslatesTexts()
     {
         QCOMPARE(ToHalfWidth(QStringLiteral("ＡＢＣｚ！～｛")), QStringLiteral("ABCz!～｛"));
