@@ -112,7 +112,12 @@ void GameList::attach(const Catalogue *catalogue, const HideSubsets *hide, const
 void GameList::catalogueChanged()
 {
     m_rows.clear();
+    m_rowOf.clear();
     const Catalogue &c = *m_c;
+    m_recordOfZip.clear();
+    m_recordOfZip.reserve(c.size());
+    for (int i = c.size(); i-- > 0;)
+        m_recordOfZip.insert(c[i].ZipName, i);
     // The reading's collation keys are the costliest part: they are made on
     // the other core meanwhile.
     auto kana = std::async(std::launch::async, [&c] { return localeRanks(c, &TRecordset::Kana); });
@@ -226,9 +231,11 @@ void GameList::resort()
 {
     if (!keysReady()) {
         m_rows.clear();
+        m_rowOf.clear();
         return;
     }
     std::sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return m_place[size_t(a)] < m_place[size_t(b)]; });
+    indexRows(m_rows);
 }
 
 const QString &GameList::title(int record) const
@@ -268,9 +275,12 @@ bool GameList::passesFilters(const TRecordset &r, const ListQuery &q) const
 
 const std::vector<int> &GameList::rebuild(const ListQuery &q)
 {
-    m_rows.clear();
-    if (!m_c || m_c->isEmpty() || !keysReady())
+    std::vector<int> previous;
+    previous.swap(m_rows);
+    if (!m_c || m_c->isEmpty() || !keysReady()) {
+        indexRows(previous);
         return m_rows;
+    }
     const Catalogue &c = *m_c;
     // The search text is lower-cased with the full mapping, like the record texts.
     const QString search = TextFile::trimmed(q.search).toString().toLower();
@@ -310,16 +320,30 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
             m_rows.push_back(i);
         m_count[size_t(i)] = 0;
     }
+    indexRows(previous);
     return m_rows;
 }
 
 int GameList::rowOfZip(const QString &zip) const
 {
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        if ((*m_c)[m_rows[row]].ZipName == zip)
-            return static_cast<int>(row);
+    const auto at = m_recordOfZip.constFind(zip);
+    if (at == m_recordOfZip.cend() || size_t(*at) >= m_rowOf.size())
+        return -1;
+    return m_rowOf[size_t(*at)];
+}
+
+void GameList::indexRows(const std::vector<int> &previous)
+{
+    const size_t n = m_c ? m_c->records.size() : 0;
+    if (m_rowOf.size() != n) {
+        m_rowOf.assign(n, -1);
+    } else {
+        for (int i : previous)
+            m_rowOf[size_t(i)] = -1;
     }
-    return -1;
+    // A record listed twice (a version folder may name it twice) is found at its first row.
+    for (size_t row = m_rows.size(); row-- > 0;)
+        m_rowOf[size_t(m_rows[row])] = static_cast<int>(row);
 }
 
 int GameList::incrementalFind(const QString &text, int start, bool wrap) const

@@ -2,6 +2,7 @@
 
 #include "Common/Catalogue.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -75,6 +76,7 @@ private:
     bool matchesSearch(int record, const QString &lowered, int mode) const;
     void computeEnglishKeys();
     void computeOrder();
+    void indexRows(const std::vector<int> &previous);
 
     const Catalogue *m_c = nullptr;
     const HideSubsets *m_hide = nullptr;
@@ -92,5 +94,8 @@ private:
     std::vector<int> m_order;
     std::vector<int> m_place;
     std::vector<int> m_rows;
+    // Each record's first row (-1 when not listed), and the first record of each zip name.
+    std::vector<int> m_rowOf;
+    QHash<QString, int> m_recordOfZip;
     std::vector<std::uint8_t> m_count;
 };

@@ -281,8 +281,9 @@ qint32 toInt(QStringView text)
     qsizetype i = 0;
     const qsizetype n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    // The only sign a number may carry is a minus.
+    if (i < n && text[i] == u'-') {
+        negative = true;
         ++i;
     }
     if (i >= n)

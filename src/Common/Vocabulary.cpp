@@ -85,14 +85,19 @@ bool MessFilter::ReadMessFilter(const QString &programDir)
 {
     const QString path = QDir(programDir).filePath(QStringLiteral("mess.flt"));
     if (!QFileInfo::exists(path)) {
-        m_sources.clear();
-        m_folded.clear();
-        m_loaded = false;
+        clear();
         return false;
     }
     setLines(TextFile::readLines(path, TextFile::Fallback::Utf8));
     m_loaded = true;
     return true;
+}
+
+void MessFilter::clear()
+{
+    m_sources.clear();
+    m_folded.clear();
+    m_loaded = false;
 }
 
 bool MessFilter::isMess(const QString &source) const

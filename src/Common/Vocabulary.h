@@ -32,6 +32,8 @@ public:
     // Reads PROGRAMDIR/mess.flt; false when it is missing (the list is then empty).
     bool ReadMessFilter(const QString &programDir);
     void setLines(const QStringList &lines);
+    // No filter, as when the file is missing.
+    void clear();
 
     bool loaded() const { return m_loaded; }
     const QStringList &sources() const { return m_sources; }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Common/Catalogue.h"
-#include "Common/GameList.h"
-#include "Common/HideSubsets.h"
+#include "Common/FilterState.h"
+#include "Common/Library.h"
+#include "Common/Selection.h"
 #include "Common/Settings.h"
-#include "Common/Vocabulary.h"
+#include "Unit1/ActionRegistry.h"
+#include "Unit1/MainMenus.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 class QAction;
@@ -17,19 +17,20 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
-class QPushButton;
 class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
-class FamilyListModel;
+class FilterBar;
+class GameInfoView;
 class GameListModel;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
 
-// The main window. It owns the program-wide state in plain objects; its
-// handlers read widgets, call the core and write widgets.
+// The main window. It owns the program-wide state (the library, the
+// settings, the favourites, the selection) and wires the panels that show
+// it; each panel's rules live in its own class.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -39,15 +40,17 @@ public:
 
     // The start sequence; false when it ended the program (a message was shown).
     bool FormShow();
-    int LoadResource();
     void UpdateListView();
     void actOUpdateResExecute();
 
-    QAction *action(const QString &name) const { return m_actions.value(name); }
-    const QHash<QString, QAction *> &actions() const { return m_actions; }
-    const Catalogue &catalogue() const { return m_catalogue; }
+    QAction *action(const QString &name) const { return m_actions.get(name); }
+    const QHash<QString, QAction *> &actions() const { return m_actions.all(); }
+    const Library &library() const { return m_library; }
+    const Catalogue &catalogue() const { return m_library.catalogue; }
     const Settings &settings() const { return m_settings; }
-    const GameList &gameList() const { return m_list; }
+    const GameList &gameList() const { return m_library.list; }
+    const FilterState &filters() const;
+    Selection *selection() const { return m_selection; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -58,7 +61,6 @@ public:
     QString CurrentDriver;
     int CurrentIndex = -1;
     int EditIndex = -1;
-    int SubListID = -1;
     bool Starting = false;
     bool TitlesEdited = false;
     bool EnglishTitles = false;
@@ -104,24 +106,24 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Built in Form1Menus.cpp.
-    void createActions();
-    void createMenus();
-    QAction *addAction(const char *name, const char *caption, const QKeySequence &key = {}, bool built = true);
-    QAction *menuItem(QMenu *menu, const char *name, const char *caption = nullptr);
-    void updateActions();
-
+    // Form1Layout.cpp: the widgets, the panels and their sizes.
     void buildLayout();
+    void setInfoExpanded(bool expanded);
+    void setEditorVisible(bool visible);
+    void setInfoPanelVisible(bool visible);
+    void setSearchBarVisible(bool visible);
+    void applyLayout(const Settings &s);
+    void gatherLayout(Settings &s) const;
+
     void connectHandlers();
-    void fillCombos();
-    void resetFilterCombos();
-    QString filterValue(const QComboBox *combo) const;
-    void recordApplied(const QComboBox *combo);
+    void connectSelectionRoad();
+    void updateActions();
+    void showReport(const Library::Report &report);
     ListQuery currentQuery() const;
 
     void actSearchExecute();
     void setSearchMode(int mode);
-    void filterChanged(QComboBox *combo);
+    void filterChosen(FilterState::Kind kind, int index);
     void actSResetExecute();
     void actEngExecute();
     void toggleHide(bool &flag);
@@ -129,47 +131,38 @@ private:
     void SetSortMark(int key);
     void ListView1SelectItem();
     void ListView2SelectItem();
-    void ShowGameInfo(int index);
-    void ShowInfoFields(int index);
-    void EnableGamePanels(bool enabled);
-    void DrawStatusStrip();
-    void clearGameInfo();
-    void setInfoExpanded(bool expanded);
-    void setEditorVisible(bool visible);
-    void setInfoPanelVisible(bool visible);
-    void setSearchBarVisible(bool visible);
+    void selectionChanged(int record, Selection::Source source);
     void applyListFont(const FontValue &font);
     void applySettings();
     void gatherSettings();
+    void fillProfileSelector();
+    void profileChanged(int index);
     void selectListRow(int row, bool reselect);
     void UpdateCaption();
-    void readTitles(bool withLang);
+    void forgetCatalogue();
 
     QString m_programDir;
-    Catalogue m_catalogue;
+    Library m_library;
     Settings m_settings;
-    MessFilter m_mess;
-    HideSubsets m_hide;
-    VersionTable m_versions;
-    GameList m_list;
     QStringList m_favorites;
+    ActionRegistry m_actions;
+    MainMenus m_menus;
+    Selection *m_selection = nullptr;
+    GameInfoView *m_info = nullptr;
+    FilterBar *m_filters = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
     bool m_infoExpanded = true;
-    bool m_familySelecting = false;
     int m_searchMode = 0;
-    // The last applied value of each filter combo.
-    QHash<const QComboBox *, QString> m_applied;
     QString m_refineHint;
 
-    QHash<QString, QAction *> m_actions;
     GameListModel *m_model = nullptr;
-    FamilyListModel *m_familyModel = nullptr;
     QTimer *Timer1 = nullptr;
     QSplitter *m_mainSplit = nullptr;
     QSplitter *m_leftSplit = nullptr;
     QSplitter *m_rightSplit = nullptr;
+    QSplitter *m_searchSplit = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QToolButton *sbtHTTP = nullptr;
     QToolButton *sbtMAME = nullptr;

@@ -1,5 +1,6 @@
 #include "Unit1/MainStatusBar.h"
 
+#include "Unit1/HintTiming.h"
 #include "Unit1/Icons.h"
 
 #include <QHelpEvent>
@@ -56,7 +57,7 @@ void MainStatusBar::paintEvent(QPaintEvent *)
             p.setPen(palette().mid().color());
             p.drawRect(r.adjusted(0, 1, -2, -2));
             p.setPen(palette().windowText().color());
-            const Qt::Alignment align = i < 3 ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
+            const Qt::Alignment align = Qt::AlignHCenter | Qt::AlignTop;
             p.drawText(r.adjusted(4, 2, -4, 0), align, m_texts[size_t(i)]);
         } else if (i == 4) {
             const qreal dpr = devicePixelRatioF();
@@ -73,7 +74,7 @@ bool MainStatusBar::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (InfoPanel::overStrip(help->pos().x(), m_widths) && !m_hint.isEmpty())
-            QToolTip::showText(help->globalPos(), m_hint, this);
+            QToolTip::showText(help->globalPos(), m_hint, this, {}, HintTiming::kTime);
         else
             QToolTip::hideText();
         return true;

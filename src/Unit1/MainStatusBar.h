@@ -13,6 +13,9 @@ class MainStatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
+    // The panels, left to right; the strip's hint belongs to the strip panel only.
+    enum Panel { Count = 0, Changed = 1, Untranslated = 2, Title = 3, Strip = 4, Grip = 5 };
+
     explicit MainStatusBar(QWidget *parent = nullptr);
 
     void setPanelText(int panel, const QString &text);

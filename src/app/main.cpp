@@ -2,47 +2,17 @@
 #include "Common/ProgramFolder.h"
 #include "Common/TextFile.h"
 #include "Unit1/Form1.h"
+#include "Unit1/KestrelanApplication.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
-#include <QPointer>
-
-#include <exception>
 
 namespace {
 
 const QString kInstanceName = QStringLiteral("Kestrelan");
-
-// Errors that escape a handler end up here instead of ending the program.
-class KestrelanApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    QPointer<TForm1> mainWindow;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const TextFile::ReadError &e) {
-            report(e.message());
-        } catch (const std::exception &e) {
-            report(QString::fromLocal8Bit(e.what()));
-        }
-        return false;
-    }
-
-private:
-    void report(const QString &message)
-    {
-        if (mainWindow)
-            mainWindow->unhandledError(message);
-        else
-            QMessageBox::critical(nullptr, QStringLiteral("Kestrelan"), message);
-    }
-};
 
 // Asks a running copy to come forward; true when one answered.
 bool raiseRunningCopy()

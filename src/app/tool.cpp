@@ -1,5 +1,7 @@
 // kestrelan-tool: the headless companion of Kestrelan for scripts and cabinets.
 #include "Common/CatalogueFile.h"
+#include "Common/FilterState.h"
+#include "Common/Library.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
 #include "Common/MameLocator.h"
@@ -130,35 +132,29 @@ bool parseOptions(const QStringList &argv, Options &o)
     return !o.command.isEmpty();
 }
 
-// Loads the catalogue as the start sequence does; false (message on stderr) when it cannot.
-bool loadCatalogue(const QString &dir, Catalogue &catalogue)
+// Loads the program folder as the window's start does; false (message on
+// stderr) when the catalogue cannot be used. Optional files that cannot be
+// read are reported and the load goes on, as in the window.
+bool loadLibrary(Library &library, Settings &settings)
 {
-    const QString path = QDir(dir).filePath(CatalogueFile::fileName());
+    const QString path = library.filePath(CatalogueFile::fileName());
     if (!QFileInfo::exists(path)) {
         writeErr(QStringLiteral("データファイル「%1」がありません。").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     try {
-        const int result = CatalogueFile::load(path, catalogue);
-        if (result != CatalogueFile::Loaded) {
-            writeErr(CatalogueFile::startupMessage(result));
+        const Library::Report report = library.start(settings);
+        if (!report.ok()) {
+            writeErr(CatalogueFile::startupMessage(report.result));
             return false;
         }
+        for (const QString &w : report.warnings)
+            writeErr(w);
     } catch (const TextFile::ReadError &e) {
         writeErr(e.message());
         return false;
     }
     return true;
-}
-
-// The entry of a filter combo equal to TEXT, ignoring case, or empty (no filter).
-QString comboEntry(const QStringList &entries, const QString &text)
-{
-    for (const QString &e : entries) {
-        if (e.compare(text, Qt::CaseInsensitive) == 0)
-            return e;
-    }
-    return QString();
 }
 
 int runList(const Options &o)
@@ -167,24 +163,13 @@ int runList(const Options &o)
         usage();
         return kUsage;
     }
-    Catalogue catalogue;
-    MessFilter mess;
-    mess.ReadMessFilter(o.dir);
-    if (!loadCatalogue(o.dir, catalogue))
-        return 1;
+    Library library(o.dir);
     Settings settings;
-    try {
-        SettingsFile::LoadSettings(o.dir, settings);
-        TitleList::ReadTitleList(catalogue, o.dir);
-    } catch (const TextFile::ReadError &e) {
-        writeErr(e.message());
+    if (!loadLibrary(library, settings))
         return 1;
-    }
-    catalogue.BuildZipIndex();
-    SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
-    HideSubsets hide;
-    hide.BuildHideSubsets(catalogue, mess);
-    const VersionTable versions = ReadVersionIni(QDir(o.dir).filePath(settings.versionIniDirectory));
+    const Catalogue &catalogue = library.catalogue;
+    FilterState filters;
+    filters.setEntries(catalogue, library.versions);
 
     // Without options: the state the window saved at its last close.
     const bool saved = o.values.isEmpty() && !o.english;
@@ -192,17 +177,8 @@ int runList(const Options &o)
     SortKeys keys = settings.sortKeys;
     bool english = settings.englishDesc;
     if (saved) {
-        q.search = settings.searchWord;
-        q.searchMode = settings.searchMode;
-        q.etc = settings.searchEtc;
-        q.maker = comboEntry(catalogue.makers, settings.searchMaker.value_or(QString()));
-        q.year = comboEntry(catalogue.years, settings.searchYear.value_or(QString()));
-        q.cpu = comboEntry(catalogue.cpus, settings.searchCpu.value_or(QString()));
-        q.sound = comboEntry(catalogue.sounds, settings.searchSound.value_or(QString()));
-        q.version = qMax(0, static_cast<int>(versions.comboItems().indexOf(settings.searchVersion.value_or(QString()))));
-        q.hideMechanical = settings.hideMechanical;
-        q.hideGambling = settings.hideGambling;
-        q.hideMess = settings.hideMess;
+        filters.restore(settings);
+        q = filters.savedQuery(settings);
     } else {
         english = o.english;
         keys = SortKeys{1, 2, 3, 4, 5, 6};
@@ -227,7 +203,7 @@ int runList(const Options &o)
         q.cpu = o.values.value("cpu");
         q.sound = o.values.value("sound");
         if (o.values.contains("version")) {
-            const QStringList items = versions.comboItems();
+            const QStringList items = library.versions.comboItems();
             const qsizetype v = items.indexOf(o.values.value("version"));
             if (v <= 0) {
                 writeErr(QStringLiteral("--version: no version %1 in version.ini").arg(o.values.value("version")));
@@ -253,8 +229,7 @@ int runList(const Options &o)
         }
     }
 
-    GameList list;
-    list.attach(&catalogue, &hide, &mess, &versions);
+    GameList &list = library.list;
     list.setEnglish(english);
     list.setSortKeys(keys);
     const std::vector<int> &rows = list.rebuild(q);
@@ -276,25 +251,11 @@ int runInfo(const Options &o)
         usage();
         return kUsage;
     }
-    Catalogue catalogue;
-    if (!loadCatalogue(o.dir, catalogue))
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
         return 1;
-    try {
-        TitleList::ReadTitleList(catalogue, o.dir);
-    } catch (const TextFile::ReadError &e) {
-        writeErr(e.message());
-        return 1;
-    }
-    catalogue.BuildZipIndex();
-    // The last scan's ROM and sample flags, as the start sequence carries them over.
-    try {
-        Settings settings;
-        if (SettingsFile::LoadSettings(o.dir, settings))
-            SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
-    } catch (const TextFile::ReadError &e) {
-        writeErr(QStringLiteral("kestrelan.ini: ") + e.message());
-    }
-
+    const Catalogue &catalogue = library.catalogue;
     int status = 0;
     bool first = true;
     for (const QString &zip : o.args) {

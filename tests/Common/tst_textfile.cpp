@@ -208,7 +208,8 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::newRow("plain") << "275" << true << 275;
         QTest::newRow("minus") << "-1" << true << -1;
-        QTest::newRow("plus") << "+7" << true << 7;
+        QTest::newRow("plus") << "+7" << false << 0;
+        QTest::newRow("lone minus") << "-" << false << 0;
         QTest::newRow("empty") << "" << false << 0;
         QTest::newRow("letters") << "27a" << false << 0;
         QTest::newRow("blank") << " 1" << false << 0;

@@ -3,6 +3,7 @@
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/SortArrow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,9 +92,21 @@ QStringList rows(const TForm1 &f)
     return out;
 }
 
-void waitForSearch()
+// The direction of the sort arrow drawn on a header section: +1 up, -1 down.
+// The section is widened (and the others narrowed, to keep it in view) so
+// that its caption stays clear of its right half,
+// where the arrow is judged against the section drawn without one.
+int drawnArrow(QHeaderView *header, int section)
 {
-    QTest::qWait(60);
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, i == section ? 240 : 20);
+    const int x = header->sectionViewportPosition(section);
+    const QRect r(x + 120, 0, 120, header->height());
+    const QImage with = header->grab(r).toImage();
+    header->setSortIndicatorShown(false);
+    const QImage without = header->grab(r).toImage();
+    header->setSortIndicatorShown(true);
+    return SortArrow::direction(with, without);
 }
 
 } // namespace
@@ -139,7 +152,7 @@ private slots:
                                        QStringLiteral("    普通 (&320×240)"), QStringLiteral("    縦 (&240×320)"),
                                        QStringLiteral("    大 (&400×300)"), QStringLiteral("  —"), QStringLiteral("  削除(&D)"),
                                        QStringLiteral("—"), QStringLiteral("検索パネルを表示(&U)"),
-                                       QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを表示(&X)"),
+                                       QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを隠す(&X)"),
                                        QStringLiteral("—"), QStringLiteral("コマンドビューアを開く"),
                                        QStringLiteral("ソフトウェアリストを表示(&W)"), QStringLiteral("ツリーリスト表示(&V)")}));
         QCOMPARE(menu(2), QStringList({QStringLiteral("&MAME実行ファイル設定..."), QStringLiteral("ディレクトリ設定(&Z)..."),
@@ -249,8 +262,7 @@ private slots:
         emit f.cmbMaker->activated(f.cmbMaker->currentIndex());
         QCOMPARE(rows(f), (QStringList{"dkong", "nes"}));
         f.edtSearch->setText(QStringLiteral("パック"));
-        waitForSearch();
-        QCOMPARE(f.cmbMaker->currentIndex(), 0);
+        QTRY_COMPARE(f.cmbMaker->currentIndex(), 0);
         QCOMPARE(rows(f).size(), 2);
         QCOMPARE(f.StatusBar1->panelText(0), QString("2 / 8"));
         // A filter choice empties the search box.
@@ -279,14 +291,16 @@ private slots:
 
         // Column clicks: year ascending, then descending, with the header's arrow.
         QHeaderView *header = f.ListView1->horizontalHeader();
+        // The arrow is judged by what the header draws: up for ascending, whatever the style's convention.
         emit header->sectionClicked(3);
         QCOMPARE(f.gameList().sortKeys()[0], qint8(4));
         QCOMPARE(f.catalogue()[f.gameList().rows().front()].Year, QString("1980"));
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(drawnArrow(header, 3), 1);
         emit header->sectionClicked(3);
         QCOMPARE(f.gameList().sortKeys()[0], qint8(-4));
         QCOMPARE(f.catalogue()[f.gameList().rows().front()].Year, QString("1985"));
-        QCOMPARE(header->sortIndicatorSection(), 3);
-        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(drawnArrow(header, 3), -1);
 
         // F12: English titles.
         f.action("actEng")->trigger();
@@ -305,8 +319,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!f.Panel12->isVisible());
         f.edtSearch->setText("gala");
-        waitForSearch();
-        QCOMPARE(rows(f), QStringList{"galaga"});
+        QTRY_COMPARE(rows(f), QStringList{"galaga"});
         QTest::keyClick(&f, Qt::Key_Escape);
         QCOMPARE(rows(f).size(), 8);
         QVERIFY(f.edtSearch->text().isEmpty());

@@ -155,7 +155,11 @@ private slots:
         QVERIFY(c.cpus.contains("Zilog Z80"));
         QVERIFY(c.sounds.contains("Namco"));
         QVERIFY(!c.sounds.contains("Speaker"));
-        QCOMPARE(c.years.last(), c.years.contains("????") ? QString("????") : c.years.last());
+        // The years line is in ascending order (an unknown "????" would come last).
+        QStringList years = c.years;
+        std::sort(years.begin(), years.end());
+        QCOMPARE(c.years, years);
+        QVERIFY(c.years.contains("1980") && c.years.contains("1984"));
 
         const QByteArray master = TestUtil::readFile(dir.filePath("softlists/_master.csv"));
         QVERIFY(master.startsWith("nes\tnes\tnes_ade\tnes_ntbrom"));

@@ -1,0 +1,103 @@
+#include "Common/Library.h"
+
+#include "Common/CatalogueFile.h"
+#include "Common/Settings.h"
+#include "Common/TextFile.h"
+#include "Common/TitleList.h"
+
+#include <QDir>
+
+Library::Library(const QString &programDir) : m_dir(programDir)
+{
+    list.attach(&catalogue, &hide, &mess, &versions);
+}
+
+QString Library::filePath(const QString &name) const
+{
+    return QDir(m_dir).filePath(name);
+}
+
+void Library::readMess(Report &report)
+{
+    // An unreadable filter is reported and counts as missing: hiding MESS
+    // machines is then unavailable, and everything else goes on.
+    try {
+        mess.ReadMessFilter(m_dir);
+    } catch (const TextFile::ReadError &e) {
+        mess.clear();
+        report.warnings << QStringLiteral("mess.flt: ") + e.message();
+    }
+}
+
+void Library::readVersions(const Settings &settings, Report &report)
+{
+    try {
+        versions = ReadVersionIni(filePath(settings.versionIniDirectory));
+    } catch (const TextFile::ReadError &e) {
+        versions = VersionTable();
+        report.warnings << QStringLiteral("version.ini: ") + e.message();
+    }
+}
+
+int Library::loadCatalogue(Report &report)
+{
+    report.result = CatalogueFile::load(filePath(CatalogueFile::fileName()), catalogue);
+    return report.result;
+}
+
+Library::Report Library::start(Settings &settings)
+{
+    Report report;
+    readMess(report);
+    if (loadCatalogue(report) != CatalogueFile::Loaded)
+        return report;
+    SettingsFile::LoadSettings(m_dir, settings);
+    readVersions(settings, report);
+    TitleList::ReadTitleList(catalogue, m_dir);
+    catalogue.BuildZipIndex();
+    SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
+    hide.BuildHideSubsets(catalogue, mess);
+    list.catalogueChanged();
+    return report;
+}
+
+void Library::rereadTitles(const Settings &settings, Report &report, bool withLang)
+{
+    if (TitleList::ReadTitleList(catalogue, m_dir) || !withLang)
+        return;
+    const TitleList::LangResult r = TitleList::ReadLang(catalogue, filePath(settings.langDirectory));
+    if (r == TitleList::LangResult::LstError || r == TitleList::LangResult::ReadingsError)
+        report.langError = TitleList::langErrorMessage(r);
+}
+
+Library::Report Library::reload(const Settings &settings)
+{
+    // The scan results of the machines that stay, carried onto the new catalogue.
+    std::vector<TROMTemp> roms;
+    std::vector<TSampleTemp> samples;
+    roms.reserve(catalogue.records.size());
+    samples.reserve(catalogue.records.size());
+    for (const TRecordset &r : catalogue.records) {
+        roms.push_back({r.ZipName, r.ROM});
+        samples.push_back({r.ZipName, r.Sample});
+    }
+    Report report;
+    try {
+        loadCatalogue(report);
+    } catch (const TextFile::ReadError &) {
+        report.result = CatalogueFile::TooShort;
+    }
+    if (!report.ok()) {
+        hide.clear();
+        list.catalogueChanged();
+        return report;
+    }
+    catalogue.BuildZipIndex();
+    rereadTitles(settings, report, true);
+    SettingsFile::applyStoredFlags(catalogue, roms, samples);
+    readVersions(settings, report);
+    readMess(report);
+    hide.BuildHideSubsets(catalogue, mess);
+    list.catalogueChanged();
+    return report;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Common/Catalogue.h"
+#include "Common/GameList.h"
+#include "Common/HideSubsets.h"
+#include "Common/Vocabulary.h"
+
+#include <QString>
+#include <QStringList>
+
+struct Settings;
+
+// Everything the game list is made from: the catalogue with its titles and
+// scan flags, the vocabularies, the hide subsets and the game-list engine.
+// The window and kestrelan-tool load it through the same steps, so the two
+// always show the same rows for the same program folder.
+class Library {
+public:
+    explicit Library(const QString &programDir);
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    struct Report {
+        int result = 0;        // CatalogueFile::LoadResult
+        QStringList warnings;  // optional files that could not be read (caption "Kestrelan")
+        QString langError;     // the message catalogue's error (caption "エラー"), after an import
+        bool ok() const { return result == 0; }
+    };
+
+    // The start: mess.flt, the catalogue, the settings (which also fill the
+    // stored scan flags), version.ini, the title list, the first-letter index,
+    // the scan flags, the hide subsets and the list's keys, in that order.
+    // Throws TextFile::ReadError when the catalogue or the settings file
+    // cannot be read at all.
+    Report start(Settings &settings);
+
+    // After an import wrote a new catalogue: reads it, then the titles (the
+    // message catalogues when there is no title list), carries the scan flags
+    // of the machines that stay, version.ini, mess.flt and the hide subsets.
+    Report reload(const Settings &settings);
+
+    // The titles again (after an edit of the language or dat folders).
+    void rereadTitles(const Settings &settings, Report &report, bool withLang);
+
+    const QString &programDir() const { return m_dir; }
+    QString filePath(const QString &name) const;
+
+    Catalogue catalogue;
+    MessFilter mess;
+    HideSubsets hide;
+    VersionTable versions;
+    GameList list;
+
+private:
+    int loadCatalogue(Report &report);
+    void readMess(Report &report);
+    void readVersions(const Settings &settings, Report &report);
+
+    QString m_dir;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QKeySequence>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The window's named actions. Features find their actions here by name and
+// bind their own handlers; menus hold lines that mirror them.
+class ActionRegistry {
+public:
+    explicit ActionRegistry(QWidget *owner) : m_owner(owner) {}
+
+    // A command whose part of the program is not built yet stays visible but disabled.
+    QAction *add(const char *name, const char *caption, const QKeySequence &key = {}, bool built = true);
+    QAction *get(const QString &name) const { return m_actions.value(name); }
+    QAction *operator()(const char *name) const { return get(QString::fromLatin1(name)); }
+    const QHash<QString, QAction *> &all() const { return m_actions; }
+    QWidget *owner() const { return m_owner; }
+
+    // A menu line for an action. A caption of its own (the menus word some
+    // commands differently, with their own mnemonic) makes a line that mirrors
+    // the action's state. A line that follows the caption shows the action's
+    // caption as it changes, with the line's own mnemonic.
+    enum class Caption { Own, Follow };
+    QAction *menuItem(QMenu *menu, const char *name, const char *caption = nullptr, Caption mode = Caption::Own) const;
+
+    // The action's CAPTION with the mnemonic of the line's caption OWN.
+    static QString followedCaption(const QString &caption, const QString &own);
+
+private:
+    QWidget *m_owner;
+    QHash<QString, QAction *> m_actions;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+
+class TForm1;
+
+// The application of the window program: errors that escape a handler end up
+// in the main window's handler of unhandled errors instead of ending the program.
+class KestrelanApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QPointer<TForm1> mainWindow;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Shows MESSAGE through the main window's handler (or a plain box without one).
+    void report(const QString &message);
+};
