@@ -82,8 +82,7 @@ public:
             while ((next = step(state, c)) < 0 && state != 0)
                 state = m_nodes[static_cast<size_t>(state)].fail;
             state = next < 0 ? 0 : next;
-            for (int t = m_nodes[static_cast<size_t>(state)].row >= 0 ? state : m_nodes[static_cast<size_t>(state)].output;
-                 t > 0; t = m_nodes[static_cast<size_t>(t)].output)
+            for (int t = firstEnd(state); t > 0; t = m_nodes[static_cast<size_t>(t)].output)
                 found(m_nodes[static_cast<size_t>(t)].row);
         }
     }
@@ -97,6 +96,12 @@ private:
     };
 
     static quint64 key(int node, char16_t c) { return (quint64(quint32(node)) << 16) | c; }
+    // NODE itself when a name ends there, else the next node down its fail chain where one does.
+    int firstEnd(int node) const
+    {
+        const Node &n = m_nodes[static_cast<size_t>(node)];
+        return n.row >= 0 ? node : n.output;
+    }
     int step(int node, char16_t c) const { return m_edges.value(key(node, c), -1); }
 
     int child(int node, char16_t c)
@@ -126,8 +131,7 @@ private:
                     f = m_nodes[static_cast<size_t>(f)].fail;
                 Node &n = m_nodes[static_cast<size_t>(v)];
                 n.fail = to < 0 ? 0 : to;
-                const Node &fn = m_nodes[static_cast<size_t>(n.fail)];
-                n.output = fn.row >= 0 ? n.fail : fn.output;
+                n.output = firstEnd(n.fail);
                 queue.push_back(v);
             }
         }
@@ -182,8 +186,6 @@ std::vector<MakerRow> makerTable(const QStringList &pieces)
         if (row.Clone || row.Maker.size() <= 1)
             continue;
         for (int j : holders[static_cast<size_t>(i)]) {
-            if (j == i)
-                continue;
             row.Count += rows[static_cast<size_t>(j)].Count;
             rows[static_cast<size_t>(j)].Clone = true;
         }
