@@ -10,7 +10,7 @@ PACKAGES=(
   libzip-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev
   fonts-noto-cjk fonts-ipafont-gothic
   mame
-  xvfb xauth x11-utils xterm
+  xvfb xauth x11-utils xterm openbox
 )
 
 ensure_packages() {

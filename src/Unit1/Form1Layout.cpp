@@ -340,12 +340,12 @@ void TForm1::setSearchBarVisible(bool visible)
 }
 
 
-// The stored layout. Positions are those of the window's frame, sizes those
-// of its client area, so that what gatherLayout() reads back is what was set.
+// The stored layout. The window's place is that of its client area, set and
+// read alike: a window manager's frame (whose size may not be known yet when
+// the window is placed at start) cannot shift it between a close and a start.
 void TForm1::applyLayout(const Settings &s)
 {
-    resize(s.windowWidth, s.windowHeight);
-    move(s.windowX, s.windowY);
+    setGeometry(s.windowX, s.windowY, s.windowWidth, s.windowHeight);
     if (s.windowState == 2)
         setWindowState(Qt::WindowMaximized);
     else if (s.windowState == 0)
@@ -366,11 +366,9 @@ void TForm1::applyLayout(const Settings &s)
 void TForm1::gatherLayout(Settings &s) const
 {
     const QRect g = normalGeometry();
-    // The frame's offset from the client area, as move() counts it.
-    const QPoint frame = geometry().topLeft() - frameGeometry().topLeft();
     s.windowState = isMaximized() ? 2 : (isMinimized() ? 0 : 1);
-    s.windowX = g.x() - frame.x();
-    s.windowY = g.y() - frame.y();
+    s.windowX = g.x();
+    s.windowY = g.y();
     s.windowWidth = g.width();
     s.windowHeight = g.height();
     s.editVisible = !Panel7->isHidden();

@@ -4,6 +4,7 @@
 #include "Common/Library.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
+#include "Common/Launcher.h"
 #include "Common/MameLocator.h"
 #include "Common/Vocabulary.h"
 #include "Common/ProgramFolder.h"
@@ -58,6 +59,11 @@ void usage()
         "                                      profile's MAME, else the one on the PATH)\n"
         "  parse-listxml FILE [--no-softlist]  build the catalogue from a saved -listxml output\n"
         "  parse-listsoftware FILE             build softlists/_softlist.data from a saved -listsoftware output\n"
+        "  launch ZIP [--profile TITLE] [--soft NAME] [--record FILE] [--playback FILE]\n"
+        "         [--keep-console] [--dry-run]  start MAME on ZIP with the current profile (or TITLE);\n"
+        "                                      --dry-run prints program, dir and arguments instead\n"
+        "  profiles                            print the profiles (index, title, exe, workdir, option,\n"
+        "                                      options enabled), \"*\" before the current one\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -358,12 +364,172 @@ int runImport(const Options &o)
     return report(out.ok, out.messages);
 }
 
+// The launch commands, parsed on their own: ARGV is the whole command line.
+struct LaunchOptions {
+    QString dir;
+    QString command;
+    QStringList args;
+    QString profile;
+    QString soft;
+    QString record;
+    QString playback;
+    bool keepConsole = false;
+    bool dryRun = false;
+};
+
+constexpr int kNotLaunchCommand = -1;
+
+bool parseLaunchOptions(const QStringList &argv, LaunchOptions &o)
+{
+    const QHash<QString, QString LaunchOptions::*> valued{
+        {QStringLiteral("--dir"), &LaunchOptions::dir},         {QStringLiteral("--profile"), &LaunchOptions::profile},
+        {QStringLiteral("--soft"), &LaunchOptions::soft},       {QStringLiteral("--record"), &LaunchOptions::record},
+        {QStringLiteral("--playback"), &LaunchOptions::playback},
+    };
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        if (valued.contains(a)) {
+            if (++i >= argv.size())
+                return false;
+            o.*valued.value(a) = argv[i];
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            o.dir = a.mid(6);
+        } else if (a == QLatin1String("--keep-console")) {
+            o.keepConsole = true;
+        } else if (a == QLatin1String("--dry-run")) {
+            o.dryRun = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else if (o.command.isEmpty()) {
+            o.command = a;
+        } else {
+            o.args.append(a);
+        }
+    }
+    return true;
+}
+
+bool loadLaunchSettings(const QString &dir, Settings &settings)
+{
+    try {
+        SettingsFile::LoadSettings(dir, settings);
+        return true;
+    } catch (const TextFile::ReadError &e) {
+        writeErr(QStringLiteral("kestrelan.ini: ") + e.message());
+        return false;
+    }
+}
+
+int runProfiles(const LaunchOptions &o)
+{
+    if (!o.args.isEmpty()) {
+        usage();
+        return kUsage;
+    }
+    Settings settings;
+    if (!loadLaunchSettings(o.dir, settings))
+        return 1;
+    QString out;
+    for (size_t i = 0; i < settings.profiles.size(); ++i) {
+        const TMameExe &p = settings.profiles[i];
+        out += (static_cast<int>(i) == settings.profileNo ? QStringLiteral("*") : QString()) + QString::number(i)
+            + u'\t' + p.Title + u'\t' + p.ExePath + u'\t' + p.WorkDir + u'\t' + p.Option + u'\t'
+            + (p.OptEnbld ? u'1' : u'0') + u'\n';
+    }
+    writeOut(out);
+    return 0;
+}
+
+int runLaunch(const LaunchOptions &o)
+{
+    // With --playback the machine comes from the recording's header.
+    if (o.args.size() > 1 || (o.args.isEmpty() && o.playback.isEmpty())
+        || (!o.record.isEmpty() && !o.playback.isEmpty())) {
+        usage();
+        return kUsage;
+    }
+    const QString zip = o.args.value(0);
+    Settings settings;
+    if (!loadLaunchSettings(o.dir, settings))
+        return 1;
+    settings.userAltExe = settings.userAltExe || o.keepConsole;
+    int named = -1;
+    if (!o.profile.isEmpty()) {
+        for (size_t i = 0; i < settings.profiles.size() && named < 0; ++i) {
+            if (settings.profiles[i].Title == o.profile)
+                named = static_cast<int>(i);
+        }
+        if (named < 0) {
+            writeErr(QStringLiteral("プロファイル「%1」がありません。").arg(o.profile));
+            return 1;
+        }
+    }
+    const bool plainPlay = o.soft.isEmpty() && o.record.isEmpty() && o.playback.isEmpty();
+    if (named >= 0 && !plainPlay)
+        settings.profileNo = named;
+    if (named < 0 && !Launcher::currentProfile(settings)) {
+        writeErr(QStringLiteral("プロファイルがありません。"));
+        return 1;
+    }
+    Launcher::Plan plan;
+    if (!o.playback.isEmpty())
+        plan = Launcher::playbackPlan(settings, QFileInfo(o.playback).absoluteFilePath(), o.dir);
+    else if (!o.record.isEmpty())
+        plan = Launcher::recordPlan(settings, zip, QFileInfo(o.record).absoluteFilePath(), o.dir);
+    else if (!o.soft.isEmpty())
+        plan = Launcher::softPlan(settings, zip, o.soft, o.dir);
+    else if (named >= 0)
+        plan = Launcher::otherProfilePlan(settings, named, zip, o.dir);
+    else
+        plan = Launcher::playPlan(settings, zip, o.dir);
+    if (plan.kind == Launcher::Plan::Nothing) {
+        writeErr(QStringLiteral("MAME実行ファイルが見つかりません。"));
+        return 1;
+    }
+    if (plan.kind == Launcher::Plan::Fail) {
+        writeErr(plan.message);
+        return 1;
+    }
+    const Launcher::Process &p = plan.process;
+    if (o.dryRun) {
+        QString out = QStringLiteral("program: ") + p.program + QStringLiteral("\ndir: ") + p.workDir + u'\n';
+        for (const QString &a : p.arguments)
+            out += QStringLiteral("arg: ") + a + u'\n';
+        writeOut(out);
+        return 0;
+    }
+    const QString error = Launcher::start(p);
+    if (!error.isEmpty()) {
+        writeErr(error);
+        return 1;
+    }
+    return 0;
+}
+
+// kNotLaunchCommand when ARGV names another command.
+int runLauncherCommand(const QStringList &argv)
+{
+    LaunchOptions o;
+    const bool parsed = parseLaunchOptions(argv, o);
+    if (o.command != QLatin1String("launch") && o.command != QLatin1String("profiles"))
+        return kNotLaunchCommand;
+    if (!parsed) {
+        usage();
+        return kUsage;
+    }
+    if (o.dir.isEmpty())
+        o.dir = ProgramFolder::current();
+    return o.command == QLatin1String("launch") ? runLaunch(o) : runProfiles(o);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrelan"));
+    if (const int r = runLauncherCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)
+        return r;
     Options o;
     if (!parseOptions(QCoreApplication::arguments(), o)) {
         usage();

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +109,51 @@ int drawnArrow(QHeaderView *header, int section)
     const QImage without = header->grab(r).toImage();
     header->setSortIndicatorShown(true);
     return SortArrow::direction(with, without);
+}
+
+
+// The settings file's lines, for a readable comparison.
+QStringList iniLines(const QString &dir)
+{
+    return QString::fromUtf8(TestUtil::readFile(QDir(dir).filePath("kestrelan.ini"))).split("\r\n");
+}
+
+QSplitter *splitter(TForm1 &f, const char *name)
+{
+    auto *s = f.findChild<QSplitter *>(QString::fromLatin1(name));
+    if (!s && f.menuWidget())
+        s = f.menuWidget()->findChild<QSplitter *>(QString::fromLatin1(name));
+    return s;
+}
+
+// Starts the window on DIR, lets its layout settle, and closes it.
+void startAndClose(const QString &dir)
+{
+    TForm1 f(dir);
+    f.show();
+    QVERIFY(f.FormShow());
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    QVERIFY(f.close());
+}
+
+// Shows every panel, gives each a size, places the window, and closes it.
+void arrangeAndClose(const QString &dir, const QPoint &at)
+{
+    TForm1 f(dir);
+    f.show();
+    QVERIFY(f.FormShow());
+    f.action("actVSearchBar")->trigger();
+    f.action("actVEditor")->trigger();
+    f.setGeometry(QRect(at, QSize(1100, 820)));
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    splitter(f, "Splitter2")->setSizes({100000, 260});
+    splitter(f, "Splitter1")->setSizes({100000, 380});
+    splitter(f, "Splitter3")->setSizes({300, 100000});
+    splitter(f, "Splitter4")->setSizes({180, 100000});
+    QApplication::processEvents();
+    QVERIFY(f.close());
 }
 
 } // namespace
@@ -370,6 +417,200 @@ private slots:
         QCOMPARE(g.ListView1->columnWidth(2), 123);
         QCOMPARE(g.CurrentZip, QString("xevious"));
         QCOMPARE(g.edtZipName->text(), QString("xevious"));
+    }
+
+    // Started and closed again without a touch, the window writes back exactly what it read.
+    void restartingKeepsTheLayoutByteForByte()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        arrangeAndClose(dir.path(), QPoint(60, 70));
+        QStringList previous = iniLines(dir.path());
+        QVERIFY(previous.contains("edit_hight 260"));
+        QVERIFY(previous.contains("search_bar_width 180"));
+        QVERIFY(previous.contains("subpane_width 380"));
+        QVERIFY(previous.contains("shot_height 300"));
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            startAndClose(dir.path());
+            const QStringList now = iniLines(dir.path());
+            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
+                QCOMPARE(now.value(i), previous.value(i));
+            previous = now;
+        }
+    }
+
+    // Under a window manager the frame moves the client area (and its size is
+    // learnt only after the window is mapped): a restart must not creep by it.
+    void restartingUnderAFrameKeepsThePosition()
+    {
+        if (qEnvironmentVariableIsEmpty("KESTRELAN_FRAMED"))
+            QSKIP("needs an X server with a window manager (the framed test run)");
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        auto framed = [](TForm1 &f) { return f.frameGeometry().topLeft() != f.geometry().topLeft(); };
+        {
+            TForm1 f(dir.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            QTRY_VERIFY_WITH_TIMEOUT(framed(f), 20000);
+            f.setGeometry(100, 120, 1000, 700);
+            QTRY_COMPARE_WITH_TIMEOUT(f.geometry().topLeft(), QPoint(100, 120), 10000);
+            QVERIFY(f.close());
+        }
+        QStringList previous = iniLines(dir.path());
+        QVERIFY(previous.contains("window_x 100"));
+        QVERIFY(previous.contains("window_y 120"));
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            {
+                TForm1 f(dir.path());
+                f.show();
+                QVERIFY(f.FormShow());
+                QTRY_VERIFY_WITH_TIMEOUT(framed(f), 20000);
+                QTRY_COMPARE_WITH_TIMEOUT(f.geometry(), QRect(100, 120, 1000, 700), 10000);
+                QVERIFY(f.close());
+            }
+            const QStringList now = iniLines(dir.path());
+            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
+                QCOMPARE(now.value(i), previous.value(i));
+            previous = now;
+        }
+    }
+
+    void theStoredProfileIsKeptAtStart_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("second") << "1" << 1;
+        QTest::newRow("none stored") << "-1" << 0;
+        QTest::newRow("past the end") << "5" << 0;
+    }
+    void theStoredProfileIsKeptAtStart()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            ("### profiles and directories ###\r\n\r\nprofile First\t/usr/games/mame\t\t\t0\r\n"
+                             "profile Second\t/usr/games/mame\t\t-window\t-1\r\nprofile_no "
+                             + stored + "\r\n").toUtf8());
+        {
+            TForm1 f(dir.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            QCOMPARE(f.ComboBox1->count(), 2);
+            QCOMPARE(f.ComboBox1->currentIndex(), expected);
+            QCOMPARE(f.settings().profileNo, expected);
+            QVERIFY(f.close());
+        }
+        QVERIFY(iniLines(dir.path()).contains(QString("profile_no %1").arg(expected)));
+    }
+
+    void backspaceAnywhereGoesToTheSearchBox()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        f.action("actVSearchBar")->trigger();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (QWidget *w : std::initializer_list<QWidget *>{f.cmbMaker, f.memCPU, f.edtZipName, f.ListView1}) {
+            w->setFocus();
+            QCOMPARE(QApplication::focusWidget(), w);
+            QTest::keyClick(w, Qt::Key_Backspace);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtSearch));
+        }
+        // A field that edits text keeps its Backspace.
+        f.edtSearch->setText("abc");
+        f.edtSearch->setFocus();
+        f.edtSearch->deselect();
+        f.edtSearch->end(false);
+        QTest::keyClick(f.edtSearch, Qt::Key_Backspace);
+        QCOMPARE(f.edtSearch->text(), QString("ab"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtSearch));
+    }
+
+    void menuLinesShowTheirActionsCaptions()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        auto line = [&](const char *name) { return f.findChild<QAction *>(QString::fromLatin1(name) + "_menu")->text(); };
+        QVERIFY(!f.Panel3->isHidden());
+        QCOMPARE(line("actVInfoPane"), QStringLiteral("情報パネルを隠す(&X)"));
+        f.action("actVInfoPane")->trigger();
+        QCOMPARE(line("actVInfoPane"), QStringLiteral("情報パネルを表示(&X)"));
+        QCOMPARE(line("actVEditor"), QStringLiteral("編集パネルを表示(&T)"));
+        f.action("actVEditor")->trigger();
+        QCOMPARE(line("actVEditor"), QStringLiteral("編集パネルを隠す(&T)"));
+        f.action("actVSearchBar")->trigger();
+        QCOMPARE(line("actVSearchBar"), QStringLiteral("検索パネルを隠す(&U)"));
+        // Lines that word a fixed command differently keep their own caption.
+        QCOMPARE(line("actExit"), QStringLiteral("終了(&W)"));
+    }
+
+    void statusBarCentresItsTextsAndHintsAreTimed()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 250);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), f.edtSearch->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(f.edtSearch, &help);
+        QCOMPARE(f.edtSearch->toolTipDuration(), 5000);
+
+        // Panel 3 (the English title) is centred like panels 0 to 2.
+        MainStatusBar *bar = f.StatusBar1;
+        bar->resize(1000, bar->height());
+        bar->setPanelText(MainStatusBar::Title, "III");
+        const auto &w = bar->widths();
+        const int left = w[0] + w[1] + w[2];
+        const QImage with = bar->grab(QRect(left, 0, w[3], bar->height())).toImage();
+        bar->setPanelText(MainStatusBar::Title, QString());
+        const QImage without = bar->grab(QRect(left, 0, w[3], bar->height())).toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < with.width(); ++x) {
+            for (int y = 0; y < with.height(); ++y) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0);
+        QVERIFY2(qAbs((first + last) / 2 - w[3] / 2) <= 4, qPrintable(QString("text at %1..%2 of %3").arg(first).arg(last).arg(w[3])));
+    }
+
+    // kestrelan-tool and the window show the same rows for the same folder.
+    void theToolListsWhatTheWindowShows()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            "### interface ###\r\nsearch_ver 0.01\r\nhide_mess -1\r\nsort_history -4,1,2,3,5,6\r\n");
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QStringList window;
+        for (int i : f.gameList().rows())
+            window << f.catalogue()[i].ZipName;
+        QCOMPARE(window.size(), 2);
+        const TestUtil::ToolRun run = TestUtil::runTool({"--dir", dir.path(), "list"});
+        QCOMPARE(run.exitCode, 0);
+        QStringList tool;
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        for (const QString &l : lines.mid(0, lines.size() - 1))
+            tool << l.section('\t', 0, 0);
+        QCOMPARE(tool, window);
+        QCOMPARE(lines.last(), f.StatusBar1->panelText(MainStatusBar::Count));
     }
 
     // Closing on a full disk: each file that could not be written is named in

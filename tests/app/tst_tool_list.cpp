@@ -80,6 +80,44 @@ private slots:
         QCOMPARE(zips(list(m_dir.path(), {})), QStringList{"dkong"});
         QFile::remove(m_dir.filePath("kestrelan.ini"));
     }
+
+    // The stored version folder is matched without regard to case, and from
+    // the version folder the settings name.
+    void readsTheStoredVersionFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(m_dir.filePath("kestrelan.data"), dir.filePath("kestrelan.data")));
+        TestUtil::writeFile(dir.filePath("my folders/version.ini"),
+                            "[FOLDER_SETTINGS]\r\n\r\n[ROOT_FOLDER]\r\n\r\n[0.37B5]\r\ngalaga\r\n[]\r\ndkong\r\n");
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            "### profiles and directories ###\r\nversion_ini_directory my folders\r\n"
+                            "### interface ###\r\nsearch_ver 0.37b5\r\n");
+        QCOMPARE(zips(list(dir.path(), {})), QStringList{"galaga"});
+        // Without a stored version no version folder is chosen, not even one named "".
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            "### profiles and directories ###\r\nversion_ini_directory my folders\r\n");
+        QCOMPARE(list(dir.path(), {}).last(), QString("5 / 5"));
+    }
+
+    // An optional file that cannot be read is reported, and the list goes on without it.
+    void goesOnWhenAnOptionalFileCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mess.flt") << "mess.flt";
+        QTest::newRow("version.ini") << "folders/version.ini";
+    }
+    void goesOnWhenAnOptionalFileCannotBeRead()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(m_dir.filePath("kestrelan.data"), dir.filePath("kestrelan.data")));
+        // A folder in place of the file: it exists, and it cannot be read as a file.
+        QVERIFY(QDir().mkpath(dir.filePath(file)));
+        const TestUtil::ToolRun r = TestUtil::runTool({"--dir", dir.path(), "list"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(QFileInfo(file).fileName() + ": "), qPrintable(r.err));
+        QVERIFY(r.out.endsWith("5 / 5\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestToolList)

@@ -1,0 +1,271 @@
+#include "Unit1/LaunchController.h"
+#include "TestUtil.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char *const kActions[] = {"actPlay", "actFRec", "actFReplay", "actOUseAltExe", "actRCPlayEx", "actOSelMAME",
+                                "actORomDir"};
+
+struct Shown {
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+};
+
+} // namespace
+
+// The controller on a plain main window with actions of the names it binds.
+class TestLaunchController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_exe;
+    QString m_work;
+    QString m_out;
+
+    struct Rig {
+        QMainWindow window;
+        QHash<QString, QAction *> actions;
+        QComboBox *selector = nullptr;
+        Settings settings;
+        std::unique_ptr<LaunchController> c;
+        QList<Shown> shown;
+
+        QAction *a(const char *name) { return actions.value(name); }
+    };
+
+    std::unique_ptr<Rig> rig(int profileNo = 0)
+    {
+        auto r = std::make_unique<Rig>();
+        for (const char *name : kActions) {
+            auto *a = new QAction(QStringLiteral("x"), &r->window);
+            a->setObjectName(name);
+            a->setEnabled(false);
+            r->actions.insert(name, a);
+        }
+        r->selector = new QComboBox(&r->window);
+        r->settings.profiles.push_back({"MAME", m_exe, m_work, "-window", true});
+        r->settings.profiles.push_back({"Plain", m_exe, "", "-nosound", false});
+        r->settings.profiles.push_back({"Broken", m_tmp.filePath("gone"), "", "", true});
+        r->settings.profileNo = profileNo;
+        r->c = std::make_unique<LaunchController>(&r->window, r->settings, m_tmp.path(), r->actions, r->selector);
+        Rig *raw = r.get();
+        r->c->showMessage = [raw](QMessageBox::Icon icon, const QString &caption, const QString &text) {
+            raw->shown.append({icon, caption, text});
+        };
+        return r;
+    }
+
+    QStringList recorded()
+    {
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(m_out); }, 30000))
+            return {"the recorder wrote nothing"};
+        const QStringList lines = QString::fromUtf8(TestUtil::readFile(m_out)).split(u'\n', Qt::SkipEmptyParts);
+        QFile::remove(m_out);
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_work = m_tmp.filePath("作業");
+        QVERIFY(QDir().mkpath(m_work));
+        QVERIFY(QDir().mkpath(m_tmp.filePath("inp")));
+        m_exe = m_tmp.filePath("mame");
+        QVERIFY(QFile::copy(QStringLiteral(RECORDER), m_exe));
+        m_out = m_tmp.filePath("recorded.txt");
+        qputenv("RECORDER_OUT", m_out.toLocal8Bit());
+    }
+
+    void startStep_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("stored profile") << 1 << 1 << "Kestrelan - Plain (@E) - 0.251";
+        QTest::newRow("none stored: the first") << -1 << 0 << "Kestrelan - MAME (@E -window) - 0.251";
+        QTest::newRow("past the end: the first") << 7 << 0 << "Kestrelan - MAME (@E -window) - 0.251";
+    }
+    void startStep()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, selected);
+        QFETCH(QString, caption);
+        auto r = rig(stored);
+        r->c->setVersionText("0.251");
+        QSignalSpy captions(r->c.get(), &LaunchController::captionChanged);
+        r->c->fillProfileSelector();
+        QCOMPARE(r->selector->count(), 3);
+        QCOMPARE(r->selector->itemText(2), QString("Broken"));
+        QCOMPARE(r->selector->currentIndex(), selected);
+        QCOMPARE(r->settings.profileNo, selected);
+        QCOMPARE(captions.size(), 1); // the change handler ran once
+        QCOMPARE(captions[0][0].toString(), caption.replace("@E", m_exe));
+        // A change of the selector sets the profile and the caption.
+        r->selector->setCurrentIndex(2);
+        QCOMPARE(r->settings.profileNo, 2);
+        QCOMPARE(captions.last()[0].toString(), "Kestrelan - Broken (" + m_tmp.filePath("gone") + ") - 0.251");
+    }
+
+    void updateRule_data()
+    {
+        QTest::addColumn<int>("profileNo");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("play");
+        QTest::addColumn<bool>("playEx");
+        QTest::newRow("nothing selected") << 0 << "" << "起動(&P)" << false << false;
+        QTest::newRow("usable profile") << 0 << "pacman" << "「pacman」を起動(&P)" << true << true;
+        QTest::newRow("missing executable") << 2 << "pacman" << "「pacman」を起動(&P)" << false << true;
+        QTest::newRow("no profile") << -1 << "pacman" << "「pacman」を起動(&P)" << false << true;
+    }
+    void updateRule()
+    {
+        QFETCH(int, profileNo);
+        QFETCH(QString, zip);
+        QFETCH(QString, caption);
+        QFETCH(bool, play);
+        QFETCH(bool, playEx);
+        auto r = rig(profileNo);
+        r->c->setCurrentZip(zip, true);
+        QCOMPARE(r->a("actPlay")->text(), caption);
+        QCOMPARE(r->a("actPlay")->isEnabled(), play);
+        QCOMPARE(r->a("actFRec")->isEnabled(), play);
+        QCOMPARE(r->a("actFReplay")->isEnabled(), play);
+        QCOMPARE(r->a("actRCPlayEx")->isEnabled(), playEx);
+        QVERIFY(r->a("actOSelMAME")->isEnabled());
+        QVERIFY(r->a("actORomDir")->isEnabled());
+        QVERIFY(r->a("actOUseAltExe")->isEnabled());
+    }
+
+    void playRecordAndPlayback()
+    {
+        auto r = rig(0);
+        r->c->setCurrentZip("pacman", true);
+        r->a("actPlay")->trigger();
+        QCOMPARE(recorded(), (QStringList{m_work, "pacman", "-window"}));
+
+        QString proposed;
+        r->c->chooseRecordFile = [&](const QString &p) {
+            proposed = p;
+            return m_tmp.filePath("inp/my game.inp");
+        };
+        r->a("actFRec")->trigger();
+        QCOMPARE(proposed, m_tmp.filePath("inp/pacman@MAME.inp"));
+        QCOMPARE(recorded(), (QStringList{m_work, "pacman", "-window", "-record", "my game.inp", "-input_directory",
+                                          m_tmp.filePath("inp")}));
+
+        QByteArray header(20, 'x');
+        header += QByteArray("galaga\0\0\0\0\0\0", 12);
+        TestUtil::writeFile(m_tmp.filePath("inp/galaga@Plain.inp"), header);
+        QString start;
+        r->c->chooseReplayFile = [&](const QString &s) {
+            start = s;
+            return m_tmp.filePath("inp/galaga@Plain.inp");
+        };
+        r->a("actFReplay")->trigger();
+        QCOMPARE(start, m_tmp.filePath("inp"));
+        QCOMPARE(recorded(), (QStringList{m_tmp.path(), "galaga", "-window", "-playback", "galaga@Plain.inp",
+                                          "-input_directory", m_tmp.filePath("inp")}));
+
+        // A recording without a machine name.
+        TestUtil::writeFile(m_tmp.filePath("inp/empty.inp"), QByteArray(10, '\0'));
+        r->c->chooseReplayFile = [&](const QString &) { return m_tmp.filePath("inp/empty.inp"); };
+        r->a("actFReplay")->trigger();
+        QCOMPARE(r->shown.size(), 1);
+        QCOMPARE(r->shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(r->shown[0].caption, QString("エラー"));
+        QCOMPARE(r->shown[0].text, QString("INPファイルが正しくありません。"));
+
+        // Cancelled dialogs start nothing.
+        r->c->chooseRecordFile = [](const QString &) { return QString(); };
+        r->a("actFRec")->trigger();
+        QVERIFY(!QFileInfo::exists(m_out));
+        QCOMPARE(r->shown.size(), 1);
+
+        r->c->RunSoft("smb");
+        QCOMPARE(recorded(), (QStringList{m_work, "pacman", "smb", "-window"}));
+    }
+
+    void otherProfileMenu()
+    {
+        auto r = rig(0);
+        r->c->fillProfileSelector();
+        r->c->setCurrentZip("pacman", true);
+        QSignalSpy captions(r->c.get(), &LaunchController::captionChanged);
+        QMenu menu;
+        r->c->populateOtherProfileMenu(&menu);
+        r->c->populateOtherProfileMenu(&menu); // each showing starts afresh
+        const QList<QAction *> items = menu.actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[1]->text(), QString("Plain"));
+        QVERIFY(items[0]->isChecked() && !items[1]->isChecked());
+        QVERIFY(items[0]->isEnabled() && items[1]->isEnabled() && !items[2]->isEnabled());
+        items[1]->trigger();
+        // The chosen profile's options go along although they are off; the current profile stays.
+        QCOMPARE(recorded(), (QStringList{m_tmp.path(), "pacman", "-nosound"}));
+        QCOMPARE(r->settings.profileNo, 0);
+        QCOMPARE(r->selector->currentIndex(), 0);
+        QCOMPARE(captions.size(), 0);
+
+        // With no profile at all the submenu is enabled and empty.
+        auto none = rig(0);
+        none->settings.profiles.clear();
+        none->c->fillProfileSelector();
+        none->c->setCurrentZip("pacman", true);
+        QMenu empty;
+        none->c->populateOtherProfileMenu(&empty);
+        QVERIFY(empty.actions().isEmpty());
+        QVERIFY(empty.isEnabled());
+        QVERIFY(!none->a("actPlay")->isEnabled());
+        QCOMPARE(none->a("actPlay")->text(), QString("「pacman」を起動(&P)"));
+    }
+
+    void keepConsoleToggle()
+    {
+        auto r = rig(0);
+        QAction *alt = r->a("actOUseAltExe");
+        QVERIFY(alt->isCheckable());
+        QVERIFY(!alt->isChecked());
+        alt->trigger();
+        QVERIFY(r->settings.userAltExe);
+        QVERIFY(alt->isChecked());
+        alt->trigger();
+        QVERIFY(!r->settings.userAltExe);
+        QVERIFY(!alt->isChecked());
+    }
+
+    void failuresReachTheUser()
+    {
+        auto r = rig(0);
+        // An executable that is there but cannot be started.
+        const QString notExec = m_tmp.filePath("not executable");
+        TestUtil::writeFile(notExec, "text");
+        r->settings.profiles[0].ExePath = notExec;
+        r->c->setCurrentZip("pacman", true);
+        r->a("actPlay")->trigger();
+        QCOMPARE(r->shown.size(), 1);
+        QCOMPARE(r->shown[0].icon, QMessageBox::Critical);
+        QVERIFY(r->shown[0].text.contains(notExec));
+        // A working folder that is gone.
+        r->settings.profiles[0] = {"MAME", m_exe, m_tmp.filePath("no folder"), "", true};
+        r->c->RunGame("pacman");
+        QCOMPARE(r->shown.size(), 2);
+        QCOMPARE(r->shown[1].text, QString("ファイルが見つかりません。"));
+        // A missing executable is silent.
+        r->settings.profiles[0].ExePath = m_tmp.filePath("gone");
+        r->c->RunGame("pacman");
+        QCOMPARE(r->shown.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestLaunchController)
+#include "tst_launchcontroller.moc"
