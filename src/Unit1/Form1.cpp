@@ -658,7 +658,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (m_startupDone && !m_library.catalogue.isEmpty()) {
         gatherSettings();
-        Favorites::write(m_programDir, m_favorites);
+        if (!Favorites::write(m_programDir, m_favorites))
+            QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("お気に入りファイル書き込み失敗。"));
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
     }
