@@ -33,7 +33,6 @@ int main(int argc, char **argv)
 {
     KestrelanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrelan"));
     if (raiseRunningCopy())
         return 0;
     QLocalServer server;
