@@ -11,11 +11,13 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/HintTiming.h"
 #include "Unit1/Icons.h"
+#include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
+#include "unitAbout/Form5.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -117,6 +119,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
+    m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
+    m_about = new TForm5(this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -220,6 +225,8 @@ void TForm1::connectHandlers()
     connect(action("actHistory"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::historyRow); });
     connect(action("actHistory2"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::familyZips); });
     connect(action("actOUpdateRes"), &QAction::triggered, this, &TForm1::actOUpdateResExecute);
+    action("actOAbout")->setEnabled(true);
+    connect(action("actOAbout"), &QAction::triggered, m_about, &QDialog::exec);
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { setInfoExpanded(!m_infoExpanded); });
 
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::columnClicked);
@@ -251,6 +258,8 @@ void TForm1::updateActions()
 {
     if (m_launch)
         m_launch->updateActions();
+    if (m_joystick)
+        m_joystick->updateActions();
     const bool listFocus = ListView1->hasFocus() || ListView2->hasFocus();
     action("actCopyZipName")->setEnabled(listFocus);
     QAction *refine = action("actRRefine");

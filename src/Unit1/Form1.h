@@ -25,6 +25,8 @@ class FilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
+class JoystickPoller;
+class TForm5;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -53,6 +55,8 @@ public:
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
+    JoystickPoller *joystick() const { return m_joystick; }
+    TForm5 *aboutBox() const { return m_about; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -152,6 +156,8 @@ private:
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
+    JoystickPoller *m_joystick = nullptr;
+    TForm5 *m_about = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
