@@ -49,7 +49,8 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
                    QStringLiteral("This program uses:\n"
                                   "Qt 6 (LGPL 3), libzip (BSD 3-clause), PCRE2 (BSD),\n"
                                   "SDL2 (zlib licence), FFmpeg's libswscale (LGPL 2.1),\n"
-                                  "zlib (zlib licence), Noto Sans CJK and IPAGothic fonts (OFL / IPA).\n"
+                                  "zlib (zlib licence);\n"
+                                  "fonts: Noto Sans CJK (OFL), IPAGothic (IPA).\n"
                                   "Thanks to their authors and contributors."),
                    creditFont);
 
