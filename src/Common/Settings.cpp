@@ -242,6 +242,10 @@ const std::vector<Key> &softwareListKeys()
                     text += u'\t' + name;
                 return always(text);
             }},
+        // The web services the look-ups open.
+        STR_KEY("testers_url ", testersUrl),
+        STR_KEY("arcadedb_url ", arcadeDbUrl),
+        STR_KEY("github_url ", githubUrl),
     };
     return keys;
 }

@@ -5,6 +5,7 @@
 #include "Common/InfoPanel.h"
 #include "Common/Launcher.h"
 #include "Common/TextFile.h"
+#include "Unit1/CleanupController.h"
 #include "Unit1/FilterBar.h"
 #include "Unit1/GameInfoView.h"
 #include "Unit1/GameListModel.h"
@@ -122,6 +123,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
     m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
     m_about = new TForm5(this);
+    m_cleanup = new CleanupController(this, m_settings, m_programDir, m_actions.all(), {ListView1, ListView2}, this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -150,6 +152,10 @@ void TForm1::connectSelectionRoad()
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
+    });
+    connect(m_selection, &Selection::changed, m_cleanup, [this] {
+        m_cleanup->setGame(CurrentZip, CurrentDriver,
+                           m_selection->hasRecord() ? m_library.catalogue[m_selection->record()].Source : QString());
     });
     connect(m_selection, &Selection::changed, this, &TForm1::updateActions);
 }
@@ -260,6 +266,8 @@ void TForm1::updateActions()
         m_launch->updateActions();
     if (m_joystick)
         m_joystick->updateActions();
+    if (m_cleanup)
+        m_cleanup->updateActions();
     const bool listFocus = ListView1->hasFocus() || ListView2->hasFocus();
     action("actCopyZipName")->setEnabled(listFocus);
     QAction *refine = action("actRRefine");
@@ -333,6 +341,7 @@ void TForm1::UpdateListView()
             selectListRow(0, false);
     } else {
         CurrentZip.clear();
+        CurrentDriver.clear();
         m_selection->clear();
         StatusBar1->setPanelText(MainStatusBar::Title, QString());
     }

@@ -26,6 +26,7 @@ class GameInfoView;
 class GameListModel;
 class LaunchController;
 class JoystickPoller;
+class CleanupController;
 class TForm5;
 class GameTableView;
 class MainStatusBar;
@@ -56,6 +57,7 @@ public:
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
     JoystickPoller *joystick() const { return m_joystick; }
+    CleanupController *cleanup() const { return m_cleanup; }
     TForm5 *aboutBox() const { return m_about; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
@@ -157,6 +159,7 @@ private:
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
     JoystickPoller *m_joystick = nullptr;
+    CleanupController *m_cleanup = nullptr;
     TForm5 *m_about = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;

@@ -3,6 +3,7 @@
 #include "Common/CatalogueFile.h"
 #include "Common/FilterState.h"
 #include "Common/Library.h"
+#include "Common/MameFiles.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
 #include "Common/Launcher.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -66,6 +68,9 @@ void usage()
         "                                      --dry-run prints program, dir and arguments instead\n"
         "  profiles                            print the profiles (index, title, exe, workdir, option,\n"
         "                                      options enabled), \"*\" before the current one\n"
+        "  clean ZIP --cfg|--nvram|--sta|--all [--dry-run]\n"
+        "                                      delete what the clean-up menu deletes for ZIP (with\n"
+        "                                      --dry-run, print the paths only)\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -104,6 +109,7 @@ struct Options {
     bool softlist = true;
     QHash<QString, QString> values; // the list options that take a value
     bool english = false;
+    QSet<QString> flags; // the clean command's switches
 };
 
 bool parseOptions(const QStringList &argv, Options &o)
@@ -124,6 +130,9 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.softlist = false;
         } else if (a == QLatin1String("--english")) {
             o.english = true;
+        } else if (static const QSet<QString> switches{"cfg", "nvram", "sta", "all", "dry-run"};
+                   a.startsWith(QLatin1String("--")) && switches.contains(a.mid(2))) {
+            o.flags.insert(a.mid(2));
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             static const QStringList valued{"search", "mode", "etc", "maker", "year", "cpu", "sound",
                                             "version", "hide", "sort"};
@@ -509,6 +518,63 @@ int runLaunch(const LaunchOptions &o)
 }
 
 // kNotLaunchCommand when ARGV names another command.
+// Deletes (or with --dry-run names) what the clean-up menu deletes for a game.
+int runClean(const Options &o)
+{
+    const QSet<QString> kinds = o.flags - QSet<QString>{"dry-run"};
+    if (o.args.size() != 1 || kinds.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    Settings settings;
+    try {
+        SettingsFile::LoadSettings(o.dir, settings);
+    } catch (const TextFile::ReadError &e) {
+        writeErr(QStringLiteral("kestrelan.ini: ") + e.message());
+        return 1;
+    }
+    const GameFiles f = GameFiles::of(settings, o.dir, o.args[0]);
+    const QString kind = *kinds.begin();
+    // What the chosen menu item would delete, in its order.
+    QStringList paths;
+    const QStringList existing = f.existing();
+    auto has = [&](const QString &path, bool folder) { return existing.contains(shownPath(path, folder)); };
+    if (kind == QLatin1String("cfg") && has(f.cfg, false))
+        paths << f.cfg;
+    else if (kind == QLatin1String("nvram")) {
+        if (has(f.nvDir, true))
+            paths << f.nvDir;
+        else if (has(f.nvDir9, true))
+            paths << f.nvDir9;
+        else if (has(f.nv, false))
+            paths << f.nv;
+    } else if (kind == QLatin1String("sta") && has(f.autoSta, false))
+        paths << f.autoSta;
+    if (kind == QLatin1String("all")) {
+        for (const QString &line : existing)
+            writeOut(line + u'\n');
+        if (o.flags.contains("dry-run") || existing.isEmpty())
+            return 0;
+        if (f.deleteAll() == GameFiles::Result::Failed) {
+            writeErr(QStringLiteral("削除に失敗しました。   "));
+            return 1;
+        }
+        return 0;
+    }
+    for (const QString &p : paths) {
+        const bool folder = QFileInfo(p).isDir();
+        writeOut(shownPath(p, folder) + u'\n');
+        if (o.flags.contains("dry-run"))
+            continue;
+        const bool ok = folder ? QDir(p).removeRecursively() : QFile::remove(p);
+        if (!ok) {
+            writeErr(QStringLiteral("削除できませんでした。   "));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int runLauncherCommand(const QStringList &argv)
 {
     LaunchOptions o;
@@ -547,6 +613,8 @@ int main(int argc, char **argv)
         o.dir = ProgramFolder::current();
     if (o.command == QLatin1String("info"))
         return runInfo(o);
+    if (o.command == QLatin1String("clean"))
+        return runClean(o);
     if (o.command == QLatin1String("list"))
         return runList(o);
     if (o.command == QLatin1String("import"))

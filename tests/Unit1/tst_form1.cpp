@@ -181,8 +181,8 @@ private slots:
         };
         QCOMPARE(menu(0), QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"),
                                        QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("inpファイルを再生(&L)..."),
-                                       QStringLiteral("—"), QStringLiteral("「」をTestersで検索する(&T)"),
-                                       QStringLiteral("「」をArcadeDBで検索する(&A)"), QStringLiteral("—"),
+                                       QStringLiteral("—"), QStringLiteral("&Testersで検索..."),
+                                       QStringLiteral("&ArcadeDBで検索..."), QStringLiteral("—"),
                                        QStringLiteral("ROMを再検索(&O) >"), QStringLiteral("  スプリットセットで検索(&S)"),
                                        QStringLiteral("  マージセットで検索(&M)"),
                                        QStringLiteral("スクリーンショットクリーナー...(&Y)"), QStringLiteral("—"),
