@@ -19,6 +19,7 @@
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
 #include "unitAbout/Form5.h"
+#include "unitScreenShotCleaner/Form6.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -123,6 +124,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
     m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
     m_about = new TForm5(this);
+    m_cleaner = new TForm6(m_library.catalogue, m_settings, m_programDir, this);
     m_cleanup = new CleanupController(this, m_settings, m_programDir, m_actions.all(), {ListView1, ListView2}, this);
     connectHandlers();
     connectSelectionRoad();
@@ -233,6 +235,8 @@ void TForm1::connectHandlers()
     connect(action("actOUpdateRes"), &QAction::triggered, this, &TForm1::actOUpdateResExecute);
     action("actOAbout")->setEnabled(true);
     connect(action("actOAbout"), &QAction::triggered, m_about, &QDialog::exec);
+    action("actFCleanupSnaps")->setEnabled(true);
+    connect(action("actFCleanupSnaps"), &QAction::triggered, m_cleaner, &QDialog::exec);
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { setInfoExpanded(!m_infoExpanded); });
 
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::columnClicked);

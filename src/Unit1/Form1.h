@@ -28,6 +28,7 @@ class LaunchController;
 class JoystickPoller;
 class CleanupController;
 class TForm5;
+class TForm6;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -59,6 +60,7 @@ public:
     JoystickPoller *joystick() const { return m_joystick; }
     CleanupController *cleanup() const { return m_cleanup; }
     TForm5 *aboutBox() const { return m_about; }
+    TForm6 *screenshotCleaner() const { return m_cleaner; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -161,6 +163,7 @@ private:
     JoystickPoller *m_joystick = nullptr;
     CleanupController *m_cleanup = nullptr;
     TForm5 *m_about = nullptr;
+    TForm6 *m_cleaner = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;

@@ -4,6 +4,7 @@
 #include "Common/FilterState.h"
 #include "Common/Library.h"
 #include "Common/MameFiles.h"
+#include "unitScreenShotCleaner/ShotCleaner.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
 #include "Common/Launcher.h"
@@ -71,6 +72,8 @@ void usage()
         "  clean ZIP --cfg|--nvram|--sta|--all [--dry-run]\n"
         "                                      delete what the clean-up menu deletes for ZIP (with\n"
         "                                      --dry-run, print the paths only)\n"
+        "  shots analyse|clean                 list (or move to the trash) what the screenshot cleaner\n"
+        "                                      finds in the snapshot folder\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -575,6 +578,53 @@ int runClean(const Options &o)
     return 0;
 }
 
+// The screenshot cleaner without its window: every task ticked.
+int runShots(const Options &o)
+{
+    if (o.args.size() != 1 || (o.args[0] != QLatin1String("analyse") && o.args[0] != QLatin1String("clean"))) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    const QString snap = QDir(o.dir).filePath(settings.snapshotDirectory);
+    if (!QFileInfo(snap).isDir()) {
+        writeErr(QStringLiteral("スクリーンショットのフォルダがありません。"));
+        return 1;
+    }
+    const ShotCleaner::Tasks tasks;
+    QString out;
+    int status = 0;
+    if (o.args[0] == QLatin1String("analyse")) {
+        std::vector<ShotCleaner::Entry> entries;
+        if (!ShotCleaner::classify(snap, library.catalogue, tasks, entries)) {
+            writeErr(QStringLiteral("検索中にエラーが起きました。"));
+            status = 1;
+        }
+        int files = 0, folders = 0;
+        for (const ShotCleaner::Entry &e : entries) {
+            for (const ShotCleaner::Row &r : ShotCleaner::rowsOf(e))
+                out += r.kind + u'\t' + r.name + u'\n';
+            (e.folder() ? folders : files) += 1;
+        }
+        out += ShotCleaner::analysedText(files, folders) + u'\n';
+    } else {
+        const ShotCleaner::Outcome done =
+            ShotCleaner::clean(snap, library.catalogue, tasks, [](const QString &path) { return QFile::moveToTrash(path); });
+        for (const ShotCleaner::Row &r : done.rows)
+            out += r.kind + u'\t' + r.name + u'\n';
+        out += ShotCleaner::cleanedText(done.files, done.folders) + u'\n';
+        if (done.readError) {
+            writeErr(QStringLiteral("削除中にエラーが起きました。"));
+            status = 1;
+        }
+    }
+    writeOut(out);
+    return status;
+}
+
 int runLauncherCommand(const QStringList &argv)
 {
     LaunchOptions o;
@@ -615,6 +665,8 @@ int main(int argc, char **argv)
         return runInfo(o);
     if (o.command == QLatin1String("clean"))
         return runClean(o);
+    if (o.command == QLatin1String("shots"))
+        return runShots(o);
     if (o.command == QLatin1String("list"))
         return runList(o);
     if (o.command == QLatin1String("import"))
