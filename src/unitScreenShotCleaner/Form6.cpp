@@ -117,13 +117,20 @@ bool TForm6::folderExists()
     return false;
 }
 
-void TForm6::btnAnalyzeClick()
+// Both runs begin alike: an empty list and status line, no clean-up until
+// the run is over, and the folder checked.
+bool TForm6::startRun()
 {
     ListView1->clear();
     Label2->clear();
     btnCleanup->setEnabled(false);
     QApplication::processEvents();
-    if (!folderExists())
+    return folderExists();
+}
+
+void TForm6::btnAnalyzeClick()
+{
+    if (!startRun())
         return;
     Label2->setText(QStringLiteral("解析中.."));
     QApplication::processEvents();
@@ -142,11 +149,7 @@ void TForm6::btnAnalyzeClick()
 
 void TForm6::btnCleanupClick()
 {
-    ListView1->clear();
-    Label2->clear();
-    btnCleanup->setEnabled(false);
-    QApplication::processEvents();
-    if (!folderExists())
+    if (!startRun())
         return;
     Label2->setText(QStringLiteral("処理中.."));
     btnCancel->setEnabled(false);

@@ -47,6 +47,7 @@ private:
     ShotCleaner::Tasks tasks() const;
     void addRows(const std::vector<ShotCleaner::Row> &rows, size_t from);
     bool folderExists();
+    bool startRun();
 
     const Catalogue &m_catalogue;
     const Settings &m_settings;

@@ -118,6 +118,18 @@ QStringList iniLines(const QString &dir)
     return QString::fromUtf8(TestUtil::readFile(QDir(dir).filePath("kestrelan.ini"))).split("\r\n");
 }
 
+// Line by line, so that a failure names the first line that differs.
+bool sameLines(const QStringList &now, const QStringList &before)
+{
+    for (qsizetype i = 0; i < qMax(now.size(), before.size()); ++i) {
+        if (now.value(i) != before.value(i)) {
+            qWarning("line %d: %s, was %s", int(i + 1), qPrintable(now.value(i)), qPrintable(before.value(i)));
+            return false;
+        }
+    }
+    return true;
+}
+
 QSplitter *splitter(TForm1 &f, const char *name)
 {
     auto *s = f.findChild<QSplitter *>(QString::fromLatin1(name));
@@ -435,8 +447,7 @@ private slots:
         for (int cycle = 0; cycle < 3; ++cycle) {
             startAndClose(dir.path());
             const QStringList now = iniLines(dir.path());
-            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
-                QCOMPARE(now.value(i), previous.value(i));
+            QVERIFY(sameLines(now, previous));
             previous = now;
         }
     }
@@ -472,8 +483,7 @@ private slots:
                 QVERIFY(f.close());
             }
             const QStringList now = iniLines(dir.path());
-            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
-                QCOMPARE(now.value(i), previous.value(i));
+            QVERIFY(sameLines(now, previous));
             previous = now;
         }
     }
