@@ -13,9 +13,11 @@
 #include "Unit1/Icons.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
+#include "unitFavorites/FavoritesMenu.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -117,6 +119,14 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_favMenu = new FavoritesMenu(this, m_favorites, m_library.catalogue, m_settings, m_programDir, m_actions.all(),
+                                  m_menus.favorites, m_launch, this);
+    m_favMenu->english = [this] { return EnglishTitles; };
+    m_scan = new ScanController(this, m_library.catalogue, m_settings, m_programDir, m_actions.all(), this);
+    connect(m_scan, &ScanController::scanned, this, [this] {
+        m_model->refresh();
+        m_info->familyModel()->refresh();
+    });
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -145,6 +155,9 @@ void TForm1::connectSelectionRoad()
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
+    });
+    connect(m_selection, &Selection::changed, m_favMenu, [this] {
+        m_favMenu->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
     });
     connect(m_selection, &Selection::changed, this, &TForm1::updateActions);
 }

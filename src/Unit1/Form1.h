@@ -25,6 +25,8 @@ class FilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
+class FavoritesMenu;
+class ScanController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -53,6 +55,9 @@ public:
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
+    FavoritesMenu *favoritesMenu() const { return m_favMenu; }
+    ScanController *scanner() const { return m_scan; }
+    const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -152,6 +157,8 @@ private:
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
+    FavoritesMenu *m_favMenu = nullptr;
+    ScanController *m_scan = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
