@@ -72,6 +72,7 @@ void ScanController::runJob(std::function<RomScan::Result(Progress *)> job)
                 m_dialog->setValue(static_cast<int>(done * 1000 / total));
         });
         connect(m_dialog, &QProgressDialog::canceled, m_progress, &SignalProgress::requestStop);
+        connect(m_dialog, &QDialog::rejected, m_progress, &SignalProgress::requestStop);
     }
     m_dialog->setRange(0, 1000);
     m_dialog->setValue(0);

@@ -1,6 +1,7 @@
 #include "Common/CatalogueFile.h"
 #include "TestUtil.h"
 #include "Unit1/Form1.h"
+#include "Unit1/GameTableView.h"
 #include "Unit1/ScanController.h"
 #include "unitFavorites/FavoritesMenu.h"
 #include "unitFavorites/frmFavorites.h"
@@ -32,6 +33,7 @@ Catalogue games()
     c[2].CloneOf = c[2].RomOf = "pacman";
     c[2].MasterID = 3;
     c[1].DescE = c[1].DescJ = c[1].Kana = "Galaga";
+    c.BuildZipIndex();
     return c;
 }
 
@@ -41,9 +43,8 @@ void makeProgramFolder(const QString &dir)
     QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), games()));
     QVERIFY(QDir(dir).mkpath("roms"));
     TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        ("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER "\t\t-window\t-1\r\n"
-                         "profile_no 0\r\n")
-                            .toByteArray());
+                        QByteArray("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER
+                                   "\t\t-window\t-1\r\nprofile_no 0\r\n"));
 }
 
 QStringList menuLines(QMenu *menu)
@@ -174,8 +175,8 @@ private slots:
 
         QTest::mouseClick(dlg.btnSaveClose, Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(dlg.lines(), (QStringList{"f\tShooting", "-1\txevious", "f\tEmpty", "2\tpacman",
-                                           QStringLiteral("f\t新しいフォルダ"), "-1\tgalaga"}));
+        QCOMPARE(dlg.lines(), (QStringList{"f\tShooting", "-1\txevious", "-1\tgalaga", "f\tEmpty", "3\tpacman",
+                                           QStringLiteral("f\t新しいフォルダ")}));
     }
 
     // As a new user would: scan a roms folder, see the flags in the list and
@@ -194,7 +195,9 @@ private slots:
             f.show();
             QVERIFY(f.FormShow());
             // A cancelled scan leaves the flags as they were.
-            connect(f.scanner(), &ScanController::started, f.scanner(), [&f] { f.scanner()->dialog()->cancel(); },
+            connect(f.scanner(), &ScanController::started, f.scanner(), [&f] {
+                QTest::mouseClick(f.scanner()->dialog()->findChild<QPushButton *>(), Qt::LeftButton);
+            },
                     Qt::SingleShotConnection);
             f.action("actFRSplit")->trigger();
             QVERIFY(!f.catalogue()[f.catalogue().FindZip(u"galaga")].ROM);
