@@ -4,6 +4,7 @@
 #include "Unit1/Icons.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -113,6 +114,20 @@ void FavoritesTreeWidget::dropEvent(QDropEvent *event)
     event->accept();
     if (dropped)
         dropped(d, t);
+}
+
+void FavoritesTreeWidget::startDrag(Qt::DropActions supportedActions)
+{
+    // The view's own drag would remove the selected rows after a move; here
+    // the drop rebuilds the tree from the rules, so the drag only carries the node.
+    Q_UNUSED(supportedActions)
+    QTreeWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    drag->setPixmap(item->icon(0).pixmap(16, 16));
+    drag->exec(Qt::MoveAction);
 }
 
 void FavoritesTreeWidget::mousePressEvent(QMouseEvent *event)

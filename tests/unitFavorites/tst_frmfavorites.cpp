@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -177,6 +178,36 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.lines(), (QStringList{"f\tShooting", "-1\txevious", "-1\tgalaga", "f\tEmpty", "3\tpacman",
                                            QStringLiteral("f\t新しいフォルダ")}));
+    }
+
+    // A drag with the mouse on a real X server: the node moves and stays in the tree.
+    void aMouseDragMovesTheNode()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a real X server (run by the framed test)");
+        const Catalogue c = games();
+        TfrmFavorites dlg(c, false);
+        QVERIFY(dlg.setLines({"f\tShooting", "0\tgalaga", "-1\tpacman", "-1\txevious"}));
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QWidget *viewport = dlg.TreeView1->viewport();
+        const QPoint from = dlg.TreeView1->visualItemRect(dlg.itemOf(idOf(dlg, "pacman"))).center();
+        const QPoint to = dlg.TreeView1->visualItemRect(dlg.itemOf(idOf(dlg, "Shooting"))).center();
+        bool dropped = false;
+        // The drag runs its own loop; the moves and the release reach it from there.
+        QTimer::singleShot(0, viewport, [&] {
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(viewport, from + (to - from) * step / 4);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+            dropped = true;
+        });
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, from + QPoint(0, -QApplication::startDragDistance() - 2));
+        QTest::mouseMove(viewport, from + QPoint(0, -QApplication::startDragDistance() - 4));
+        QTRY_VERIFY(dropped);
+        QTRY_COMPARE(dlg.lines(), (QStringList{"f\tShooting", "0\tgalaga", "0\tpacman", "-1\txevious"}));
+        QVERIFY(dlg.itemOf(idOf(dlg, "pacman")));
+        QCOMPARE(dlg.TreeView1->topLevelItem(0)->childCount(), 2);
     }
 
     // As a new user would: scan a roms folder, see the flags in the list and
