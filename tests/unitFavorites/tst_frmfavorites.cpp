@@ -210,6 +210,33 @@ private slots:
         QCOMPARE(dlg.TreeView1->topLevelItem(0)->childCount(), 2);
     }
 
+    // A member line whose prefix is no number: the message, no editor, the list as it was.
+    void aBadMemberLineKeepsTheListAsItWas()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("favorites.ini"), "f\tA\r\nx\tgalaga\r\n-1\tpacman\r\n");
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QStringList messages;
+        bool opened = false;
+        f.favoritesMenu()->showMessage = [&](QMessageBox::Icon, const QString &text) { messages << text; };
+        f.favoritesMenu()->runDialog = [&](QDialog *) {
+            opened = true;
+            return int(QDialog::Accepted);
+        };
+        f.action("actFavOpen")->trigger();
+        QCOMPARE(messages, QStringList{"'x' is not a valid integer value"});
+        QVERIFY(!opened);
+        QCOMPARE(f.favorites(), (QStringList{"f\tA", "x\tgalaga", "-1\tpacman"}));
+        // The menu still shows what it can.
+        QMenu *menu = favoritesMenu(f);
+        emit menu->aboutToShow();
+        QCOMPARE(menuLines(menu), (QStringList{"[A]", "  galaga - Galaga", "pacman - pacman"}));
+        QVERIFY(f.close());
+    }
+
     // As a new user would: scan a roms folder, see the flags in the list and
     // after a restart; add favourites, start one, arrange them in the editor.
     void scanThenFavouritesThroughTheWindow()
