@@ -15,11 +15,13 @@
 #include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
 #include "unitAbout/Form5.h"
 #include "unitScreenShotCleaner/Form6.h"
+#include "unitFavorites/FavoritesMenu.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -126,6 +128,14 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_about = new TForm5(this);
     m_cleaner = new TForm6(m_library.catalogue, m_settings, m_programDir, this);
     m_cleanup = new CleanupController(this, m_settings, m_programDir, m_actions.all(), {ListView1, ListView2}, this);
+    m_favMenu = new FavoritesMenu(this, m_favorites, m_library.catalogue, m_settings, m_programDir, m_actions.all(),
+                                  m_menus.favorites, m_launch, this);
+    m_favMenu->english = [this] { return EnglishTitles; };
+    m_scan = new ScanController(this, m_library.catalogue, m_settings, m_programDir, m_actions.all(), this);
+    connect(m_scan, &ScanController::scanned, this, [this] {
+        m_model->refresh();
+        m_info->familyModel()->refresh();
+    });
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -158,6 +168,9 @@ void TForm1::connectSelectionRoad()
     connect(m_selection, &Selection::changed, m_cleanup, [this] {
         m_cleanup->setGame(CurrentZip, CurrentDriver,
                            m_selection->hasRecord() ? m_library.catalogue[m_selection->record()].Source : QString());
+    });
+    connect(m_selection, &Selection::changed, m_favMenu, [this] {
+        m_favMenu->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
     });
     connect(m_selection, &Selection::changed, this, &TForm1::updateActions);
 }

@@ -29,6 +29,8 @@ class JoystickPoller;
 class CleanupController;
 class TForm5;
 class TForm6;
+class FavoritesMenu;
+class ScanController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -61,6 +63,9 @@ public:
     CleanupController *cleanup() const { return m_cleanup; }
     TForm5 *aboutBox() const { return m_about; }
     TForm6 *screenshotCleaner() const { return m_cleaner; }
+    FavoritesMenu *favoritesMenu() const { return m_favMenu; }
+    ScanController *scanner() const { return m_scan; }
+    const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -164,6 +169,8 @@ private:
     CleanupController *m_cleanup = nullptr;
     TForm5 *m_about = nullptr;
     TForm6 *m_cleaner = nullptr;
+    FavoritesMenu *m_favMenu = nullptr;
+    ScanController *m_scan = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;

@@ -20,6 +20,7 @@ void createMainActions(ActionRegistry &r)
     r.add("actFArcadeDB", "&ArcadeDBで検索...", QKeySequence(Qt::Key_F8), later);
     r.add("actFRSplit", "スプリットセットで検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_R), later);
     r.add("actFRMarge", "マージセットで検索(&M)", {}, later);
+    r.add("actFSearchSample", "サンプルを検索(&P)", {}, later);
     r.add("actFCleanupSnaps", "スクリーンショットクリーナー", {}, later);
     r.add("actFWSaveMame32j", "mame32j.lstを保存...", QKeySequence(Qt::CTRL | Qt::Key_S), later);
     r.add("Action1", "最小化", QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -166,6 +167,7 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     r.menuItem(favorites, "actFavoriteAdd", "お気に入りに追加(&Y)");
     r.menuItem(favorites, "actFavOpen", "お気に入りの編集(&Z)...");
     favorites->addSeparator();
+    out.favorites = favorites;
 
 
     // Context menus.

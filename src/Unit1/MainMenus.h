@@ -17,5 +17,7 @@ struct MainMenus {
     // The other-profile submenus of the two list menus.
     QMenu *otherProfiles1 = nullptr;
     QMenu *otherProfiles4 = nullptr;
+    // The favourites menu of the menu bar; its entries after the separator are built as it opens.
+    QMenu *favorites = nullptr;
 };
 MainMenus buildMainMenus(ActionRegistry &registry, QMenuBar *bar, QWidget *owner);

@@ -16,6 +16,9 @@
 #include "Common/TextFile.h"
 #include "Common/TitleList.h"
 #include "Common/Progress.h"
+#include "Common/Favorites.h"
+#include "Common/RomScan.h"
+#include "unitFavorites/FavoriteList.h"
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/ImportRun.h"
 #include "Unit2/SoftlistImport.h"
@@ -74,6 +77,12 @@ void usage()
         "                                      --dry-run, print the paths only)\n"
         "  shots analyse|clean                 list (or move to the trash) what the screenshot cleaner\n"
         "                                      finds in the snapshot folder\n"
+        "  scan --merged|--split               scan the ROM folders (merged or split sets), then the\n"
+        "                                      samples; saves the flags and prints \"ROM: N / M\" and\n"
+        "                                      \"Sample: N / M\" (M: records, and records with samples)\n"
+        "  favorites                           print the favourites menu (folders as [name], members\n"
+        "                                      indented, caption TAB zip)\n"
+        "  favorites add ZIP                   add ZIP to the favourites\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -640,6 +649,132 @@ int runLauncherCommand(const QStringList &argv)
     return o.command == QLatin1String("launch") ? runLaunch(o) : runProfiles(o);
 }
 
+// The scan and favourites commands, parsed on their own: ARGV is the whole command line.
+struct FavoriteScanOptions {
+    QString dir;
+    QString command;
+    QStringList args;
+    bool merged = false;
+    bool split = false;
+};
+
+bool parseFavoriteScanOptions(const QStringList &argv, FavoriteScanOptions &o)
+{
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        if (a == QLatin1String("--dir")) {
+            if (++i >= argv.size())
+                return false;
+            o.dir = argv[i];
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            o.dir = a.mid(6);
+        } else if (a == QLatin1String("--merged")) {
+            o.merged = true;
+        } else if (a == QLatin1String("--split")) {
+            o.split = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else if (o.command.isEmpty()) {
+            o.command = a;
+        } else {
+            o.args.append(a);
+        }
+    }
+    return true;
+}
+
+// Scans the ROM folders of the settings, then the sample folder, and keeps the
+// flags in the settings file as the window's close would.
+int runScan(const FavoriteScanOptions &o)
+{
+    if (o.merged == o.split || !o.args.isEmpty()) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    const QStringList roms = RomScan::resolvedFolders(settings.romPaths, o.dir);
+    const QString samples = RomScan::resolvedFolders({settings.samplePath}, o.dir).value(0);
+    StderrProgress progress;
+    const RomScan::Result result = RomScan::run(library.catalogue, o.merged ? RomScan::Mode::Merged : RomScan::Mode::Split,
+                                                roms, samples, true, &progress);
+    RomScan::apply(library.catalogue, result);
+    if (!SettingsFile::SaveSettings(o.dir, settings, library.catalogue)) {
+        writeErr(QStringLiteral("設定ファイル書き込み失敗。"));
+        return 1;
+    }
+    const RomScan::Counts c = RomScan::counts(library.catalogue);
+    writeOut(QStringLiteral("ROM: %1 / %2\nSample: %3 / %4\n").arg(c.romFound).arg(c.records).arg(c.sampleFound).arg(c.sampleRecords));
+    return 0;
+}
+
+// The favourites menu as it would open; or, with "add ZIP", a game added to the list.
+int runFavorites(const FavoriteScanOptions &o)
+{
+    const bool adding = !o.args.isEmpty() && o.args[0] == QLatin1String("add");
+    if ((adding && o.args.size() != 2) || (!adding && !o.args.isEmpty())) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    Favorites::ReadResult fav;
+    try {
+        fav = Favorites::read(o.dir);
+    } catch (const TextFile::ReadError &e) {
+        writeErr(Favorites::fileName() + QStringLiteral(": ") + e.message());
+        return 1;
+    }
+    if (fav.truncated)
+        writeErr(Favorites::tooManyMessage());
+    if (!adding) {
+        const QStringList menu = FavoriteList::menuText(
+            FavoriteList::menuEntries(fav.lines, library.catalogue, settings.englishDesc));
+        writeOut(menu.isEmpty() ? QString() : menu.join(u'\n') + u'\n');
+        return 0;
+    }
+    const QString zip = o.args[1];
+    if (library.catalogue.FindZip(zip) < 0) {
+        writeErr(QStringLiteral("%1: カタログにありません。").arg(zip));
+        return 2;
+    }
+    switch (FavoriteList::add(fav.lines, zip)) {
+    case FavoriteList::AddResult::AlreadyThere:
+        writeErr(FavoriteList::alreadyThereMessage(zip));
+        return 1;
+    case FavoriteList::AddResult::Full:
+        writeErr(FavoriteList::fullMessage());
+        return 1;
+    case FavoriteList::AddResult::Added:
+        break;
+    }
+    if (!Favorites::write(o.dir, fav.lines)) {
+        writeErr(QStringLiteral("お気に入りファイル書き込み失敗。"));
+        return 1;
+    }
+    return 0;
+}
+
+// kNotLaunchCommand when ARGV names another command.
+int runFavoriteScanCommand(const QStringList &argv)
+{
+    FavoriteScanOptions o;
+    const bool parsed = parseFavoriteScanOptions(argv, o);
+    if (o.command != QLatin1String("scan") && o.command != QLatin1String("favorites"))
+        return kNotLaunchCommand;
+    if (!parsed) {
+        usage();
+        return kUsage;
+    }
+    if (o.dir.isEmpty())
+        o.dir = ProgramFolder::current();
+    return o.command == QLatin1String("scan") ? runScan(o) : runFavorites(o);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -653,6 +788,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrelan"));
     if (const int r = runLauncherCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)
+        return r;
+    if (const int r = runFavoriteScanCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)
         return r;
     Options o;
     if (!parseOptions(QCoreApplication::arguments(), o)) {
