@@ -582,6 +582,7 @@ bool TForm1::FormShow()
     }
     forgetCatalogue();
     Starting = true;
+    m_snap->setActive(false);
     const Library::Report report = m_library.start(m_settings);
     m_model->reload();
     if (!report.ok()) {
@@ -614,6 +615,8 @@ bool TForm1::FormShow()
     ListView1->setFocus();
     if (m_settings.swVisible)
         m_sw->show();
+    // The windows' own placements are settled before the user's moves count.
+    QTimer::singleShot(0, m_snap, [this] { m_snap->setActive(true); });
     Starting = false;
     m_startupDone = true;
     return true;

@@ -33,12 +33,23 @@ WindowSnapper::WindowSnapper(QWidget *main, QWidget *other, QObject *parent) : Q
         s->dragEnd->setInterval(400);
         s->window->installEventFilter(this);
         s->last = frameOf(s->window);
+        s->lastClient = s->window->geometry();
     }
 }
 
 bool WindowSnapper::dragging() const
 {
     return m_main.dragEnd->isActive() || m_other.dragEnd->isActive();
+}
+
+void WindowSnapper::setActive(bool active)
+{
+    m_active = active;
+    for (Side *s : {&m_main, &m_other}) {
+        s->last = frameOf(s->window);
+        s->lastClient = s->window->geometry();
+        s->expected.reset();
+    }
 }
 
 void WindowSnapper::setDragPause(int ms)
@@ -61,6 +72,7 @@ bool WindowSnapper::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
         self.last = frameOf(self.window);
+        self.lastClient = self.window->geometry();
         self.expected.reset();
         break;
     case QEvent::Move:
@@ -85,11 +97,20 @@ bool WindowSnapper::eventFilter(QObject *watched, QEvent *event)
 void WindowSnapper::check(Side &self, Side &target, bool isMain)
 {
     QWidget *w = self.window;
+    if (!m_active) {
+        self.last = frameOf(w);
+        self.lastClient = w->geometry();
+        return;
+    }
     if (!w->isVisible() || w->isMaximized() || w->isMinimized() || w->isFullScreen())
         return;
     const Rect now = frameOf(w);
-    if (now == self.last)
+    // A frame that the window manager put around the window, or took away, is no drag.
+    if (now == self.last || w->geometry() == self.lastClient) {
+        self.last = now;
         return;
+    }
+    self.lastClient = w->geometry();
     if (self.expected && *self.expected == now) {
         // The place this object gave it.
         self.expected.reset();
@@ -127,13 +148,16 @@ void WindowSnapper::check(Side &self, Side &target, bool isMain)
         result = WindowSnap::moving(self.drag, now, {}, work, t);
     }
     self.last = result;
-    if (result != now)
+    if (result != now) {
         place(self, result);
+        self.lastClient = w->geometry();
+    }
     if (isMain && !m_isSizing && targetShown && m_isSnapped) {
         const Rect o = frameOf(target.window);
         const QPoint to = WindowSnap::travelled(o.topLeft(), oldMain, result.topLeft());
         place(target, {to.x(), to.y(), to.x() + o.width(), to.y() + o.height()});
         target.last = {to.x(), to.y(), to.x() + o.width(), to.y() + o.height()};
+        target.lastClient = target.window->geometry();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
     bool isSnapped() const { return m_isSnapped; }
     bool isSizing() const { return m_isSizing; }
     bool dragging() const;
+    // Off while the program itself places the windows (the start).
+    void setActive(bool active);
     // How long a window must be still before its drag counts as ended.
     void setDragPause(int ms);
 
@@ -34,6 +37,7 @@ private:
     struct Side {
         QPointer<QWidget> window;
         WindowSnap::Rect last;
+        QRect lastClient;
         std::optional<WindowSnap::Rect> expected;
         WindowSnap::Drag drag;
         QTimer *dragEnd = nullptr;
@@ -48,4 +52,5 @@ private:
     Side m_other;
     bool m_isSnapped = false; // the software list window's: it touched the main window when the drag began
     bool m_isSizing = false;
+    bool m_active = true;
 };

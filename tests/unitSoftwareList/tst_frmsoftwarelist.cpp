@@ -44,7 +44,7 @@ void makeLists(const QString &dir)
                 "disk1\t\tDisk One\tディスク\t1986\tNintendo\tyes"});
     TestUtil::writeFile(QDir(dir).filePath("softlists/_master.csv"),
                         "famicom\tnes\tfamicom_flop\r\nfamitwin\tnes\tfamicom_flop\r\nghost\tgone\r\n"
-                        "nes\tnes\r\nnespal\tnes\r\n");
+                        "fds\tfamicom_flop\r\nnes\tnes\r\nnespal\tnes\r\n");
 }
 
 QStringList shownNames(const TfrmSoftwareList &w)
@@ -106,10 +106,12 @@ private slots:
 
         // A filter and a selection survive a machine with the same lists.
         w.SearchBox1->setText("abc");
-        QTRY_COMPARE(shownNames(w), (QStringList{"abcman"}));
+        QTRY_COMPARE(shownNames(w), (QStringList{"castle", "abcman"}));
+        w.ListView1->setCurrentIndex(w.ListView1->model()->index(1, 0));
         w.setSoftlist("nes", false);
         w.setSoftlist("nespal", false);
-        w.ListView1->setCurrentIndex(w.ListView1->model()->index(0, 0));
+        QCOMPARE(shownNames(w), (QStringList{"castle", "abcman"}));
+        QCOMPARE(currentName(w), QStringLiteral("abcman"));
         QCOMPARE(w.panelText(2), QStringLiteral("未サポート "));
         w.SearchBox1->clear();
         QTRY_COMPARE(shownNames(w).size(), 4);
@@ -126,7 +128,7 @@ private slots:
         emit w.cmbSoftlist->activated(1);
         QCOMPARE(w.currentSoftlistName(), QStringLiteral("famicom_flop"));
         QCOMPARE(w.softlistHistory().value(0), QStringLiteral("famicom_flop"));
-        w.setSoftlist("nes", false);
+        w.setSoftlist("fds", false);
         w.setSoftlist("famicom", false);
         QCOMPARE(w.currentSoftlistName(), QStringLiteral("famicom_flop"));
 
@@ -301,6 +303,7 @@ private slots:
             QVERIFY(f.FormShow());
             TfrmSoftwareList *w = f.softwareList();
             QAction *toggle = f.action("actVSoftwarelist");
+            QVERIFY2(w->softlistAvailable(), qPrintable(dir.path()));
             QVERIFY(toggle->isEnabled());
             toggle->trigger();
             QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -340,7 +343,10 @@ private slots:
         QVERIFY(f.FormShow());
         TfrmSoftwareList *w = f.softwareList();
         QTRY_VERIFY(w->isVisible());
-        QCOMPARE(w->geometry(), place);
+        // The place as stored; the offscreen platform's own frame may shift it on showing.
+        QCOMPARE(f.settings().swLeft.value_or(-1), place.x());
+        QCOMPARE(f.settings().swTop.value_or(-1), place.y());
+        QCOMPARE(w->size(), place.size());
         QCOMPARE(w->columnSort(), 2);
         QCOMPARE(w->SearchBox1->text(), QStringLiteral("zelda"));
         f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("nes"), 0));
@@ -372,41 +378,54 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         QTRY_VERIFY(!snap.dragging());
+        auto frame = [](const QWidget &w) { return WindowSnap::Rect::of(w.frameGeometry()); };
 
         // Within 10 pixels of the main window's right edge: flush against it.
-        other.move(408, 100);
-        QTRY_COMPARE(other.frameGeometry().x(), 400);
+        // Dragged on in the same drag, it pulls free where the mouse is: 8 + 5 away.
+        const WindowSnap::Rect m = frame(main);
+        snap.setDragPause(600000);
+        other.move(m.right + 8, m.top);
+        QTRY_COMPARE(frame(other).left, m.right);
+        other.move(m.right + 5, m.top);
+        QTRY_COMPARE(frame(other).left, m.right + 13);
+        snap.setDragPause(300);
+        QTRY_VERIFY(!snap.dragging());
+        // More than 10 pixels above it: no catch.
+        other.move(m.right + 8, m.top - 300 - 11);
+        QTRY_VERIFY(!snap.dragging());
+        QCOMPARE(frame(other).left, m.right + 8);
+        other.move(m.right + 8, m.top);
+        QTRY_COMPARE(frame(other).left, m.right);
         QTRY_VERIFY(!snap.dragging());
 
         // The main window moved: the touching window comes along.
-        main.move(130, 120);
-        QTRY_COMPARE(other.frameGeometry().topLeft(), QPoint(430, 120));
+        const QPoint before = other.frameGeometry().topLeft();
+        main.move(main.frameGeometry().topLeft() + QPoint(30, 20));
+        QTRY_COMPARE(other.frameGeometry().topLeft(), before + QPoint(30, 20));
         QTRY_VERIFY(!snap.dragging());
         QVERIFY(snap.isSnapped());
 
         // Sizing the main window from its left edge does not move it.
-        main.setGeometry(110, 120, 320, 300);
+        const QRect g = main.geometry();
+        main.setGeometry(g.x() - 20, g.y(), g.width() + 20, g.height());
         QTRY_VERIFY(snap.isSizing());
         QTRY_VERIFY(!snap.dragging());
-        QCOMPARE(other.frameGeometry().topLeft(), QPoint(430, 120));
+        QCOMPARE(other.frameGeometry().topLeft(), before + QPoint(30, 20));
 
         // The bottom edge near the work area's bottom is caught by it.
-        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-        other.resize(other.width(), work.bottom() + 1 - 120 - 6);
-        QTRY_COMPARE(other.frameGeometry().bottom(), work.bottom());
+        const WindowSnap::Rect work = WindowSnap::Rect::of(QGuiApplication::primaryScreen()->availableGeometry());
+        const int margins = other.frameGeometry().height() - other.height();
+        other.resize(other.width(), work.bottom - frame(other).top - margins - 6);
+        QTRY_COMPARE(frame(other).bottom, work.bottom);
         QTRY_VERIFY(!snap.dragging());
-        // Further than that, the edge follows the mouse exactly.
-        other.resize(other.width(), 250);
+        // Away from any edge, the edge follows the mouse exactly.
+        other.resize(other.width(), 350);
         QTRY_VERIFY(!snap.dragging());
-        QCOMPARE(other.height(), 250);
+        QCOMPARE(other.height(), 350);
 
-        // Near the left edge of the work area; dragged on in the same drag, it
-        // pulls free where the mouse is: 8 - 20 from the edge.
-        snap.setDragPause(600000);
-        main.move(work.x() + 8, 400);
-        QTRY_COMPARE(main.frameGeometry().x(), work.x());
-        main.move(work.x() - 20, 400);
-        QTRY_COMPARE(main.frameGeometry().x(), work.x() - 12);
+        // Near the left edge of the work area.
+        main.move(work.left + 8, 400);
+        QTRY_COMPARE(frame(main).left, work.left);
     }
 };
 
