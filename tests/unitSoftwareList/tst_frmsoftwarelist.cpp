@@ -237,6 +237,7 @@ private slots:
         QCOMPARE(run.size(), 1);
         QCOMPARE(run[0][0].toString(), QStringLiteral("castle"));
         const QRect second = w.ListView1->visualRect(w.ListView1->model()->index(1, 0));
+        QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, second.center());
         QTest::mouseDClick(w.ListView1->viewport(), Qt::LeftButton, {}, second.center());
         QTRY_COMPARE(run.size(), 2);
         QCOMPARE(run[1][0].toString(), QStringLiteral("zeta"));
