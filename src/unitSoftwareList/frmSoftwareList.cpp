@@ -136,7 +136,7 @@ TfrmSoftwareList::TfrmSoftwareList(const QString &programDir, QWidget *parent)
     small.setPointSize(8);
     auto *statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(2);
+    statusLayout->setSpacing(0);
     const int panelWidths[3] = {100, 400, 100};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(status);
