@@ -94,10 +94,11 @@ bool SoftwareLists::init(const QString &exeDir, QString *error)
             error->clear();
         return false;
     }
-    QStringList dataLines;
+    QString dataText;
     QStringList masterLines;
     try {
-        dataLines = TextFile::readLines(dataPath);
+        // One text and views into it: the file has a line per item of every list.
+        dataText = TextFile::decode(TextFile::readBytes(dataPath), TextFile::Fallback::Utf8);
         const QString masterPath = folder.filePath(masterFileName());
         if (QFileInfo::exists(masterPath))
             masterLines = TextFile::readLines(masterPath);
@@ -133,8 +134,10 @@ bool SoftwareLists::init(const QString &exeDir, QString *error)
     m_index.clear();
     m_master.clear();
 
+    // Years, publishers, parents and support values repeat: one copy of each.
+    TextFile::StringPool pool;
     std::vector<QStringView> f;
-    for (const QString &line : dataLines) {
+    for (QStringView line : TextFile::lineViews(dataText)) {
         TextFile::splitTabViews(line, f);
         if (f.size() == 3) {
             TSoftlist2 list;
@@ -148,12 +151,12 @@ bool SoftwareLists::init(const QString &exeDir, QString *error)
             // An item line before any header belongs to no list.
             TSoftware s;
             s.name = f[0].toString();
-            s.cloneof = f[1].toString();
+            s.cloneof = pool.intern(f[1]);
             s.desc = f[2].toString();
             s.alt = f[3].isEmpty() ? s.desc : f[3].toString();
-            s.year = f[4].toString();
-            s.publisher = f[5].toString();
-            s.supported = f[6].toString();
+            s.year = pool.intern(f[4]);
+            s.publisher = pool.intern(f[5]);
+            s.supported = pool.intern(f[6]);
             m_lists.back().softwares.push_back(std::move(s));
         }
     }
