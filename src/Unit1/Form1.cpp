@@ -17,11 +17,13 @@
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
+#include "Unit1/WindowSnapper.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
 #include "unitAbout/Form5.h"
 #include "unitScreenShotCleaner/Form6.h"
 #include "unitFavorites/FavoritesMenu.h"
+#include "unitSoftwareList/frmSoftwareList.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -40,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -136,6 +139,10 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
         m_model->refresh();
         m_info->familyModel()->refresh();
     });
+    m_sw = new TfrmSoftwareList(m_programDir, this);
+    m_sw->bindActions(action("actVSoftwarelist"), action("actDelAllCfg"));
+    connect(m_sw, &TfrmSoftwareList::runSoft, m_launch, &LaunchController::RunSoft);
+    m_snap = new WindowSnapper(this, m_sw, this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -162,6 +169,7 @@ void TForm1::connectSelectionRoad()
     // the actions that depend on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
+    connect(m_selection, &Selection::changed, m_sw, [this] { m_sw->setSoftlist(m_selection->zip(), false); });
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
     });
@@ -440,6 +448,7 @@ void TForm1::actEngExecute()
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     m_library.list.setEnglish(EnglishTitles);
     UpdateListView();
+    m_sw->updateLang(EnglishTitles ? QStringLiteral("en") : QStringLiteral("ja"));
     if (m_library.catalogue.hasRecord(CurrentIndex))
         m_info->ShowGameInfo(CurrentIndex);
     m_engRunning = false;
@@ -570,6 +579,7 @@ void TForm1::gatherSettings()
     };
     columns(ListView1, s.columnWidths, s.columnOrder);
     columns(ListView2, s.slColumnWidths, s.slColumnOrder);
+    m_sw->gatherSettings(s);
 }
 
 // After the settings dialog's OK: what is read from the changed folders is read again.
@@ -607,6 +617,7 @@ bool TForm1::FormShow()
     }
     forgetCatalogue();
     Starting = true;
+    m_snap->setActive(false);
     const Library::Report report = m_library.start(m_settings);
     m_model->reload();
     if (!report.ok()) {
@@ -621,6 +632,12 @@ bool TForm1::FormShow()
         QMessageBox::critical(this, QStringLiteral("Kestrelan"), Favorites::tooManyMessage());
     m_filters->fill(m_library.catalogue, m_library.versions);
     applySettings();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    m_sw->applySettings(m_settings, geometry(), screen->geometry().width(),
+                        screen->availableGeometry().y() + screen->availableGeometry().height());
+    m_sw->init(m_programDir);
+    if (EnglishTitles)
+        m_sw->updateLang(QStringLiteral("en"));
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     SetSortMark(m_library.list.sortKeys()[0]);
     // The MAME that built the first catalogue becomes the first profile, so that Enter plays at once.
@@ -631,6 +648,10 @@ bool TForm1::FormShow()
     UpdateCaption();
     UpdateListView();
     ListView1->setFocus();
+    if (m_settings.swVisible)
+        m_sw->show();
+    // The windows' own placements are settled before the user's moves count.
+    QTimer::singleShot(0, m_snap, [this] { m_snap->setActive(true); });
     Starting = false;
     m_startupDone = true;
     return true;
@@ -660,6 +681,7 @@ void TForm1::actOUpdateResExecute()
     }
     m_filters->fill(m_library.catalogue, m_library.versions);
     UpdateCaption();
+    m_sw->reloadAfterImport(CurrentZip);
     UpdateListView();
     updateActions();
     QApplication::restoreOverrideCursor();
@@ -697,6 +719,7 @@ void TForm1::closeEvent(QCloseEvent *event)
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("お気に入りファイル書き込み失敗。"));
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
+        m_sw->saveIni();
     }
     event->accept();
 }

@@ -34,6 +34,8 @@ class ScanController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
+class TfrmSoftwareList;
+class WindowSnapper;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -67,6 +69,8 @@ public:
     ScanController *scanner() const { return m_scan; }
     const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
+    TfrmSoftwareList *softwareList() const { return m_sw; }
+    WindowSnapper *snapper() const { return m_snap; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -190,4 +194,6 @@ private:
     QToolButton *sbtEng = nullptr;
     QToolButton *sbtFilter = nullptr;
     TForm2 *m_form2 = nullptr;
+    TfrmSoftwareList *m_sw = nullptr;
+    WindowSnapper *m_snap = nullptr;
 };

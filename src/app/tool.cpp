@@ -22,6 +22,7 @@
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/ImportRun.h"
 #include "Unit2/SoftlistImport.h"
+#include "unitSoftwareList/SoftwareLists.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +84,11 @@ void usage()
         "  favorites                           print the favourites menu (folders as [name], members\n"
         "                                      indented, caption TAB zip)\n"
         "  favorites add ZIP                   add ZIP to the favourites\n"
+        "  softlist SYSTEM [--list NAME] [--search TEXT] [--sort N] [--lang ja|en]\n"
+        "                                      print the system's software lists (name, description),\n"
+        "                                      then the rows of one (default the first) as the software\n"
+        "                                      list window shows them (title, name, publisher, year,\n"
+        "                                      parent), then \"N / M\"\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -775,6 +781,99 @@ int runFavoriteScanCommand(const QStringList &argv)
     return o.command == QLatin1String("scan") ? runScan(o) : runFavorites(o);
 }
 
+constexpr int kNotSoftlistCommand = -1;
+
+// The software list window's rows for SYSTEM, without the window.
+int runSoftlist(const QStringList &argv)
+{
+    QString dir, system, listName, search, lang = QStringLiteral("ja");
+    int sort = 1;
+    bool command = false;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        auto value = [&](QString &out) {
+            if (++i >= argv.size())
+                return false;
+            out = argv[i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--dir")) {
+            if (!value(dir))
+                return usage(), kUsage;
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            dir = a.mid(6);
+        } else if (a == QLatin1String("--list")) {
+            if (!value(listName))
+                return usage(), kUsage;
+        } else if (a == QLatin1String("--search")) {
+            if (!value(search))
+                return usage(), kUsage;
+        } else if (a == QLatin1String("--lang")) {
+            if (!value(lang) || (lang != QLatin1String("ja") && lang != QLatin1String("en")))
+                return usage(), kUsage;
+        } else if (a == QLatin1String("--sort")) {
+            bool ok = false;
+            if (!value(v) || (sort = v.toInt(&ok), !ok)) {
+                writeErr(QStringLiteral("--sort: not a number: ") + v);
+                return kUsage;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return kNotSoftlistCommand;
+        } else if (!command) {
+            if (a != QLatin1String("softlist"))
+                return kNotSoftlistCommand;
+            command = true;
+        } else if (system.isEmpty()) {
+            system = a;
+        } else {
+            return usage(), kUsage;
+        }
+    }
+    if (!command)
+        return kNotSoftlistCommand;
+    if (system.isEmpty())
+        return usage(), kUsage;
+    if (dir.isEmpty())
+        dir = ProgramFolder::current();
+    SoftwareLists lists;
+    QString error;
+    if (!lists.init(dir, &error)) {
+        writeErr(error.isEmpty() ? QStringLiteral("「%1」がありません。")
+                                       .arg(QDir::toNativeSeparators(QDir(dir).filePath(
+                                           SoftwareLists::folderName() + u'/' + SoftwareLists::dataFileName())))
+                                 : error);
+        return 1;
+    }
+    const std::vector<SoftwareList::Entry> entries = SoftwareList::entriesOf(lists, system);
+    if (entries.empty()) {
+        writeErr(QStringLiteral("%1: no software list").arg(system));
+        return 1;
+    }
+    QString out;
+    const SoftwareList::Entry *chosen = nullptr;
+    for (const SoftwareList::Entry &e : entries) {
+        out += e.name + u'\t' + lists.lists()[size_t(e.list)].desc + u'\n';
+        if (!chosen && (listName.isEmpty() || e.name == listName))
+            chosen = &e;
+    }
+    if (!chosen) {
+        writeErr(QStringLiteral("%1: no software list named %2").arg(system, listName));
+        return 1;
+    }
+    const TSoftlist2 &list = lists.lists()[size_t(chosen->list)];
+    const bool japanese = lang == QLatin1String("ja");
+    const std::vector<int> rows = SoftwareList::FilterSoftlist(list, search, japanese, sort);
+    for (int r : rows) {
+        const TSoftware &s = list.softwares[size_t(r)];
+        out += QStringList{SoftwareList::shownTitle(s, japanese), s.name, s.publisher, s.year, s.cloneof}.join(u'\t')
+            + u'\n';
+    }
+    out += SoftwareList::countText(int(rows.size()), int(list.softwares.size())) + u'\n';
+    writeOut(out);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -790,6 +889,8 @@ int main(int argc, char **argv)
     if (const int r = runLauncherCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)
         return r;
     if (const int r = runFavoriteScanCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)
+        return r;
+    if (const int r = runSoftlist(QCoreApplication::arguments()); r != kNotSoftlistCommand)
         return r;
     Options o;
     if (!parseOptions(QCoreApplication::arguments(), o)) {
