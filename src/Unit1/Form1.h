@@ -25,6 +25,10 @@ class FilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
+class DatTextView;
+class ScreenshotController;
+class ScreenshotView;
+class TitleEditor;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -53,6 +57,8 @@ public:
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
+    ScreenshotController *screenshots() const { return m_shots; }
+    TitleEditor *titleEditor() const { return m_titles; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -64,7 +70,6 @@ public:
     int CurrentIndex = -1;
     int EditIndex = -1;
     bool Starting = false;
-    bool TitlesEdited = false;
     bool EnglishTitles = false;
     bool SuppressListUpdate = false;
     bool Reselecting = false;
@@ -88,6 +93,7 @@ public:
     QTableView *ListView2 = nullptr;
     QWidget *Panel3 = nullptr;
     QFrame *Panel15 = nullptr;
+    ScreenshotView *Image1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QWidget *Panel9 = nullptr;
     QLineEdit *edtZipName = nullptr;
@@ -152,6 +158,9 @@ private:
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
+    DatTextView *m_dat = nullptr;
+    ScreenshotController *m_shots = nullptr;
+    TitleEditor *m_titles = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
