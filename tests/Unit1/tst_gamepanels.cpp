@@ -434,6 +434,28 @@ private slots:
         QVERIFY(!TestUtil::readFile(QDir(dir.path()).filePath("mame32j.lst")).contains("galaga"));
     }
 
+    void shiftEnterInTheReadingMovesToTheNextGame()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        f.action("actVEditor")->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        const int rows = f.ListView1->model()->rowCount();
+        f.ListView1->setCurrentIndex(f.ListView1->model()->index(rows - 2, 0));
+        const QString next = f.ListView1->model()->index(rows - 1, 1).data().toString();
+        f.edtKana->setFocus();
+        QTest::keyClick(f.edtKana, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(f.CurrentZip, next);
+        QVERIFY(f.edtKana->hasFocus());
+        QCOMPARE(f.edtKana->selectedText(), f.edtKana->text());
+        // On the last row nothing moves.
+        QTest::keyClick(f.edtKana, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(f.CurrentZip, next);
+    }
+
     void aReadingTypedInHiraganaFindsTheGame()
     {
         QTemporaryDir dir;
