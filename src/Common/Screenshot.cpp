@@ -75,7 +75,8 @@ QImage scaled(const QImage &image, QSize size, int filter)
 {
     if (image.isNull() || size.isEmpty())
         return {};
-    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    const bool opaque = !image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     if (size == src.size())
         return src;
     int flags = SWS_BICUBIC;
@@ -85,18 +86,20 @@ QImage scaled(const QImage &image, QSize size, int filter)
     case 5: flags = SWS_LANCZOS; break;
     default: break;
     }
-    // ARGB32 in native byte order is libswscale's RGB32.
-    SwsContext *ctx = sws_getContext(src.width(), src.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
-                                     AV_PIX_FMT_RGB32, flags | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    // The filter's coefficients are made once per pair of sizes: the same
+    // context serves every game of the same picture size.
+    thread_local SwsContext *ctx = nullptr;
+    // (A)RGB32 in native byte order is libswscale's RGB32.
+    ctx = sws_getCachedContext(ctx, src.width(), src.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                               AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
     if (!ctx)
         return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(size, QImage::Format_ARGB32);
+    QImage out(size, src.format());
     const uint8_t *srcData[4] = {src.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {int(src.bytesPerLine()), 0, 0, 0};
     uint8_t *dstData[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws_scale(ctx, srcData, srcStride, 0, src.height(), dstData, dstStride);
-    sws_freeContext(ctx);
     return out;
 }
 

@@ -131,7 +131,7 @@ private slots:
             QVERIFY2(grey(outs[i]) > 0, qPrintable(QString::number(i)));
         QVERIFY(outs[1] != outs[2] && outs[2] != outs[3] && outs[1] != outs[3]);
         QCOMPARE(validFilter(3), 1);
-        QCOMPARE(scaled(board, QSize(64, 64), 5), board.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(scaled(board, QSize(64, 64), 5), board);
     }
 
     void findsTheOwnPictureThenTheMastersWithoutReloading()
