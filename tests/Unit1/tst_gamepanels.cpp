@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -204,6 +205,34 @@ private slots:
         QCOMPARE(f.Memo1->toPlainText(), QString("\n\n\n"));
         QVERIFY(f.Image1->picture().isNull());
         QVERIFY(!f.action("actDelScreenShot")->isEnabled());
+    }
+
+    void historyFontIsChosenAndKept()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        {
+            TForm1 f(dir.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            QVERIFY(f.action("actHistoryFont")->isEnabled());
+            onModal([](QWidget *w) {
+                auto *dialog = qobject_cast<QFontDialog *>(w);
+                QVERIFY(dialog);
+                QFont font = dialog->currentFont();
+                font.setPointSize(15);
+                dialog->setCurrentFont(font);
+                dialog->accept();
+            });
+            f.action("actHistoryFont")->trigger();
+            QCOMPARE(f.Memo1->font().pointSize(), 15);
+            QVERIFY(f.close());
+        }
+        TForm1 again(dir.path());
+        again.show();
+        QVERIFY(again.FormShow());
+        QCOMPARE(again.settings().historyFont.size, 15);
+        QCOMPARE(again.Memo1->font().pointSize(), 15);
     }
 
     void filtersAspectAndPresetsRedraw()
