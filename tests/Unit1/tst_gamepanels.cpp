@@ -205,6 +205,22 @@ private slots:
         QCOMPARE(f.Memo1->toPlainText(), QString("\n\n\n"));
         QVERIFY(f.Image1->picture().isNull());
         QVERIFY(!f.action("actDelScreenShot")->isEnabled());
+
+        // A picture removed behind the program's back cannot be deleted: the error is shown.
+        select(f, "puckman");
+        QVERIFY(QFile::remove(snap(dir.path(), "puckman.png")));
+        QString error;
+        onModal([&error](QWidget *w) {
+            qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
+            onModal([&error](QWidget *w2) {
+                auto *box = qobject_cast<QMessageBox *>(w2);
+                error = box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->icon());
+                box->button(QMessageBox::Ok)->click();
+            });
+        });
+        f.action("actDelScreenShot")->trigger();
+        QTRY_VERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("Kestrelan|エラーが起きました。|%1").arg(int(QMessageBox::Warning)));
     }
 
     void historyFontIsChosenAndKept()
