@@ -13,6 +13,7 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/HintTiming.h"
 #include "Unit1/Icons.h"
+#include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/ScreenshotController.h"
@@ -21,6 +22,7 @@
 #include "Unit1/TitleEditor.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
+#include "unitAbout/Form5.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -110,6 +112,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
                                {Edit1, Label1, edtDescJ, edtKana, button("Button1"), button("Button2"),
                                 button("Button3"), ListView1, ListView2, StatusBar1},
                                m_actions.all(), [this] { UpdateListView(); }, this);
+    m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
+    m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
+    m_about = new TForm5(this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -221,6 +226,8 @@ void TForm1::connectHandlers()
     connect(action("actHistory"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::historyRow); });
     connect(action("actHistory2"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::familyZips); });
     connect(action("actOUpdateRes"), &QAction::triggered, this, &TForm1::actOUpdateResExecute);
+    action("actOAbout")->setEnabled(true);
+    connect(action("actOAbout"), &QAction::triggered, m_about, &QDialog::exec);
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { setInfoExpanded(!m_infoExpanded); });
 
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::columnClicked);
@@ -252,6 +259,8 @@ void TForm1::updateActions()
 {
     if (m_launch)
         m_launch->updateActions();
+    if (m_joystick)
+        m_joystick->updateActions();
     const bool listFocus = ListView1->hasFocus() || ListView2->hasFocus();
     action("actCopyZipName")->setEnabled(listFocus);
     QAction *refine = action("actRRefine");
@@ -675,7 +684,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     if (m_startupDone && !m_library.catalogue.isEmpty()) {
         gatherSettings();
-        Favorites::write(m_programDir, m_favorites);
+        if (!Favorites::write(m_programDir, m_favorites))
+            QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("お気に入りファイル書き込み失敗。"));
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
     }

@@ -29,6 +29,8 @@ class DatTextView;
 class ScreenshotController;
 class ScreenshotView;
 class TitleEditor;
+class JoystickPoller;
+class TForm5;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -59,6 +61,8 @@ public:
     LaunchController *launcher() const { return m_launch; }
     ScreenshotController *screenshots() const { return m_shots; }
     TitleEditor *titleEditor() const { return m_titles; }
+    JoystickPoller *joystick() const { return m_joystick; }
+    TForm5 *aboutBox() const { return m_about; }
     TForm2 *importDialog() const { return m_form2; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
@@ -161,6 +165,8 @@ private:
     DatTextView *m_dat = nullptr;
     ScreenshotController *m_shots = nullptr;
     TitleEditor *m_titles = nullptr;
+    JoystickPoller *m_joystick = nullptr;
+    TForm5 *m_about = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;

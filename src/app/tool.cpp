@@ -1,4 +1,5 @@
 // kestrelan-tool: the headless companion of Kestrelan for scripts and cabinets.
+#include "Common/Build.h"
 #include "Common/CatalogueFile.h"
 #include "Common/FilterState.h"
 #include "Common/Library.h"
@@ -25,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -657,6 +659,12 @@ int runLauncherCommand(const QStringList &argv)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kestrelan-tool (%s) Build No. %d\n", programName(), kBuildNumber);
+            return 0;
+        }
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrelan"));
     if (const int r = runLauncherCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)

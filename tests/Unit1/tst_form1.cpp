@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
@@ -660,6 +661,39 @@ private slots:
                  (QStringList{"galaga", "-nowindow"}));
         QCOMPARE(f.ComboBox1->currentIndex(), 0);
         qunsetenv("RECORDER_OUT");
+    }
+
+    // Closing on a full disk: each file that could not be written is named in
+    // a message, and the one from the last run stays.
+    void closingOnAFullDiskKeepsTheFiles()
+    {
+        TestUtil::SmallDisk disk(512);
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        makeProgramFolder(disk.path());
+        TestUtil::writeFile(disk.filePath("kestrelan.ini"), "### interface ###\r\nhide_mess -1\r\n");
+        TestUtil::writeFile(disk.filePath("favorites.ini"), "\xEF\xBB\xBF\tfolder\r\n");
+        QStringList texts;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    texts << box->text();
+                    box->accept();
+                }
+            }
+        });
+        answer.start(10);
+        {
+            TForm1 f(disk.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            disk.fill();
+            QVERIFY(f.close());
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("お気に入りファイル書き込み失敗。"), QStringLiteral("設定ファイル書き込み失敗。")}));
+        QCOMPARE(TestUtil::readFile(disk.filePath("kestrelan.ini")), QByteArray("### interface ###\r\nhide_mess -1\r\n"));
+        QCOMPARE(TestUtil::readFile(disk.filePath("favorites.ini")), QByteArray("\xEF\xBB\xBF\tfolder\r\n"));
     }
 
     void anUnhandledErrorKeepsTheSettingsFile()
