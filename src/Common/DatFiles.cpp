@@ -121,6 +121,16 @@ QString trimBreaks(const QString &text)
     return text.mid(a, b - a);
 }
 
+// The index key of a zip name; most are lower case already and are used as they are.
+QString lookupKey(const QString &zip)
+{
+    for (QChar c : zip) {
+        if (c.isUpper())
+            return zip.toLower();
+    }
+    return zip;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -301,13 +311,13 @@ void DatTables::setMameInfo(std::vector<TMameInfoDat> entries)
 
 QString DatTables::FindHistory(const QString &zip) const
 {
-    const auto it = m_historyIndex.constFind(zip.toLower());
+    const auto it = m_historyIndex.constFind(lookupKey(zip));
     return it == m_historyIndex.cend() ? QString() : history[size_t(*it)].Desc;
 }
 
 QString DatTables::FindMameInfo(const QString &zip) const
 {
-    const auto it = m_infoIndex.constFind(zip.toLower());
+    const auto it = m_infoIndex.constFind(lookupKey(zip));
     return it == m_infoIndex.cend() ? QString() : mameInfo[size_t(*it)].Desc;
 }
 
