@@ -125,5 +125,6 @@ ListQuery FilterState::savedQuery(const Settings &s) const
     q.hideMechanical = s.hideMechanical;
     q.hideGambling = s.hideGambling;
     q.hideMess = s.hideMess;
+    q.kana = s.searchKana;
     return q;
 }

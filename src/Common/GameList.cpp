@@ -1,6 +1,7 @@
 #include "Common/GameList.h"
 
 #include "Common/HideSubsets.h"
+#include "Common/KanaFold.h"
 #include "Common/TextFile.h"
 #include "Common/Vocabulary.h"
 
@@ -137,6 +138,7 @@ void GameList::catalogueChanged()
         m_lowDescJ.push_back(r.DescJ.toLower());
     }
     m_count.assign(c.records.size(), 0);
+    m_foldKana.clear();
     m_rankKana = kana.get();
     m_englishKeysValid = false;
     if (m_english)
@@ -151,6 +153,7 @@ void GameList::titlesChanged()
     m_lowDescJ.clear();
     for (const TRecordset &r : c.records)
         m_lowDescJ.push_back(r.DescJ.toLower());
+    m_foldKana.clear();
     m_rankKana = kana.get();
     m_englishKeysValid = false;
     if (m_english)
@@ -258,6 +261,51 @@ bool GameList::matchesSearch(int i, const QString &s, int mode) const
     }
 }
 
+bool GameList::matchesFolded(int i, const QString &s, int mode) const
+{
+    const size_t k = size_t(i);
+    const bool title = (m_english ? m_foldDescE[k] : m_foldDescJ[k]).contains(s) || m_foldKana[k].contains(s);
+    switch (mode) {
+    case 1: return title;
+    case 2: return m_foldZip[k].contains(s);
+    case 3: return m_foldSource[k].contains(s);
+    case 4: return m_foldMaker[k].contains(s);
+    default:
+        return m_foldZip[k].contains(s) || title || m_foldSource[k].contains(s) || m_foldMaker[k].contains(s);
+    }
+}
+
+void GameList::computeFolded()
+{
+    const Catalogue &c = *m_c;
+    for (auto *v : {&m_foldZip, &m_foldDescJ, &m_foldDescE, &m_foldSource, &m_foldMaker, &m_foldKana}) {
+        v->clear();
+        v->reserve(c.records.size());
+    }
+    for (const TRecordset &r : c.records) {
+        m_foldZip.push_back(KanaFold::fold(r.ZipName));
+        m_foldDescJ.push_back(KanaFold::fold(r.DescJ));
+        m_foldDescE.push_back(KanaFold::fold(r.DescE));
+        m_foldSource.push_back(KanaFold::fold(r.Source));
+        m_foldMaker.push_back(KanaFold::fold(r.Maker));
+        m_foldKana.push_back(KanaFold::fold(r.Kana));
+    }
+}
+
+void GameList::recordTitlesChanged(int record)
+{
+    if (!m_c || !m_c->hasRecord(record))
+        return;
+    const TRecordset &r = (*m_c)[record];
+    const size_t k = size_t(record);
+    if (k < m_lowDescJ.size())
+        m_lowDescJ[k] = r.DescJ.toLower();
+    if (k < m_foldKana.size()) {
+        m_foldDescJ[k] = KanaFold::fold(r.DescJ);
+        m_foldKana[k] = KanaFold::fold(r.Kana);
+    }
+}
+
 bool GameList::passesFilters(const TRecordset &r, const ListQuery &q) const
 {
     if (q.etc > 0 && q.etc < static_cast<int>(etcFilters().size()) && !etcFilters()[size_t(q.etc)].accepts(r))
@@ -286,7 +334,17 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
     const QString search = TextFile::trimmed(q.search).toString().toLower();
     const std::vector<int> &hidden = m_hide->base(q.hideMechanical, q.hideGambling, q.hideMess);
     qsizetype kept = 0;
-    if (!search.isEmpty()) {
+    if (!search.isEmpty() && q.kana) {
+        if (m_foldKana.size() != c.records.size())
+            computeFolded();
+        const QString folded = KanaFold::fold(TextFile::trimmed(q.search).toString());
+        for (int i : hidden) {
+            if (matchesFolded(i, folded, q.searchMode)) {
+                ++m_count[size_t(i)];
+                ++kept;
+            }
+        }
+    } else if (!search.isEmpty()) {
         for (int i : hidden) {
             if (matchesSearch(i, search, q.searchMode)) {
                 ++m_count[size_t(i)];

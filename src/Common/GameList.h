@@ -28,6 +28,7 @@ struct ListQuery {
     bool hideMechanical = false;
     bool hideGambling = false;
     bool hideMess = false;
+    bool kana = false;       // the search also looks in the reading, kana and widths folded
 };
 
 // The game-list engine shared by the main window and kestrelan-tool: it turns
@@ -56,6 +57,9 @@ public:
 
     // The shown title of a record.
     const QString &title(int record) const;
+    // After an edit of one record's title or reading: its search texts follow.
+    void recordTitlesChanged(int record);
+
     // The first row showing ZIP, or -1.
     int rowOfZip(const QString &zip) const;
     // Type-ahead: the first row from START whose shown title begins with TEXT (ASCII case ignored).
@@ -74,6 +78,8 @@ public:
 private:
     bool passesFilters(const TRecordset &r, const ListQuery &q) const;
     bool matchesSearch(int record, const QString &lowered, int mode) const;
+    bool matchesFolded(int record, const QString &folded, int mode) const;
+    void computeFolded();
     void computeEnglishKeys();
     void computeOrder();
     void indexRows(const std::vector<int> &previous);
@@ -90,6 +96,8 @@ private:
     std::vector<quint32> m_rankKana, m_rankDescE, m_rankZip, m_rankMaker, m_rankYear, m_rankCloneOf, m_rankSource;
     // Lower-cased search texts per record.
     std::vector<QString> m_lowZip, m_lowDescJ, m_lowDescE, m_lowSource, m_lowMaker;
+    // The same folded for the reading search, made at its first use.
+    std::vector<QString> m_foldZip, m_foldDescJ, m_foldDescE, m_foldSource, m_foldMaker, m_foldKana;
     // Every record in display order under the current keys, and each record's place in it.
     std::vector<int> m_order;
     std::vector<int> m_place;

@@ -54,6 +54,7 @@ Library::Report Library::start(Settings &settings)
     SettingsFile::LoadSettings(m_dir, settings);
     readVersions(settings, report);
     TitleList::ReadTitleList(catalogue, m_dir);
+    loadDats(settings);
     catalogue.BuildZipIndex();
     SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
     hide.BuildHideSubsets(catalogue, mess);
@@ -97,7 +98,14 @@ Library::Report Library::reload(const Settings &settings)
     SettingsFile::applyStoredFlags(catalogue, roms, samples);
     readVersions(settings, report);
     readMess(report);
+    loadDats(settings);
     hide.BuildHideSubsets(catalogue, mess);
     list.catalogueChanged();
     return report;
+}
+
+void Library::loadDats(const Settings &settings)
+{
+    dats.LoadMameInfoDat(m_dir, settings.datDirectory, settings.langDirectory);
+    dats.LoadHistoryDat(m_dir, settings.datDirectory, settings.langDirectory);
 }

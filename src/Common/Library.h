@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Catalogue.h"
+#include "Common/DatFiles.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
 #include "Common/Vocabulary.h"
@@ -42,6 +43,9 @@ public:
     // The titles again (after an edit of the language or dat folders).
     void rereadTitles(const Settings &settings, Report &report, bool withLang);
 
+    // history.dat and mameinfo.dat from the folders of the settings.
+    void loadDats(const Settings &settings);
+
     const QString &programDir() const { return m_dir; }
     QString filePath(const QString &name) const;
 
@@ -50,6 +54,7 @@ public:
     HideSubsets hide;
     VersionTable versions;
     GameList list;
+    DatTables dats;
 
 private:
     int loadCatalogue(Report &report);

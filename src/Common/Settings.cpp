@@ -98,6 +98,7 @@ const std::vector<Key> &interfaceKeys()
             [](const Settings &s) {
                 return s.searchMode == 0 ? std::nullopt : always(QString::number(s.searchMode));
             }},
+        BOOL1_KEY("search_kana ", searchKana),
         Key{"search_etc ",
             [](QStringView v, Settings &s) {
                 const int e = toInt(v);

@@ -59,6 +59,7 @@ struct Settings {
     QString defaultGame;
     QString searchWord;
     int searchMode = 0;
+    bool searchKana = true; // the search also looks in the reading
     int searchEtc = 0;
     // A filter selection is kept only while a value (not the first entry) is chosen.
     std::optional<QString> searchYear;

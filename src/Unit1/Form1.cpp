@@ -6,7 +6,9 @@
 #include "Common/Launcher.h"
 #include "Common/TextFile.h"
 #include "Unit1/CleanupController.h"
+#include "Unit1/DatTextView.h"
 #include "Unit1/FilterBar.h"
+#include "Unit1/FontValues.h"
 #include "Unit1/GameInfoView.h"
 #include "Unit1/GameListModel.h"
 #include "Unit1/GameTableView.h"
@@ -18,6 +20,10 @@
 #include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit1/WindowSnapper.h"
+#include "Unit1/ScreenshotController.h"
+#include "Unit1/ScreenshotView.h"
+#include "Unit1/SortArrow.h"
+#include "Unit1/TitleEditor.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
 #include "unitAbout/Form5.h"
@@ -44,6 +50,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextEdit>
@@ -53,30 +60,6 @@
 namespace {
 
 const char *const kSearchModes[] = {"actSAll", "actSDesc", "actSZip", "actSSource", "actSMaker"};
-
-QFont toQFont(const FontValue &f)
-{
-    QFont font(f.face);
-    font.setPointSize(f.size > 0 ? f.size : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    return font;
-}
-
-FontValue toFontValue(const QFont &font, const FontValue &base)
-{
-    FontValue f = base;
-    f.charset = 1;
-    f.face = font.family();
-    f.size = font.pointSize() > 0 ? font.pointSize() : base.size;
-    f.bold = font.bold();
-    f.italic = font.italic();
-    f.underline = font.underline();
-    f.strikeOut = font.strikeOut();
-    return f;
-}
 
 // A widget in which Backspace deletes text.
 bool editsText(const QWidget *w)
@@ -126,6 +109,17 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_dat = new DatTextView(m_library.catalogue, m_library.dats, m_settings, Memo1, action("actHistoryFont"), this);
+    m_shots = new ScreenshotController(m_library.catalogue, m_settings, m_programDir, m_actions.all(), Image1,
+                                       [this](int width, int height) {
+                                           m_mainSplit->setSizes({100000, width});
+                                           m_rightSplit->setSizes({height, 100000});
+                                       }, this);
+    auto button = [this](const char *name) { return Panel7->findChild<QPushButton *>(QString::fromLatin1(name)); };
+    m_titles = new TitleEditor(m_library, m_settings, *m_selection, m_info,
+                               {Edit1, Label1, edtDescJ, edtKana, button("Button1"), button("Button2"),
+                                button("Button3"), ListView1, ListView2, StatusBar1},
+                               m_actions.all(), [this] { UpdateListView(); }, this);
     m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
     m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
     m_about = new TForm5(this);
@@ -165,10 +159,14 @@ const FilterState &TForm1::filters() const
 void TForm1::connectSelectionRoad()
 {
     // The road of a selection, in its order: the window's own state, the
-    // information area with the edit panel's fields and the status bar, then
-    // the actions that depend on the game.
+    // information area with the edit panel's fields and the status bar, the
+    // title editor, the history memo, the screenshot, then the actions that
+    // depend on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
+    connect(m_selection, &Selection::changed, m_titles, &TitleEditor::show);
+    connect(m_selection, &Selection::changed, m_dat, &DatTextView::show);
+    connect(m_selection, &Selection::changed, m_shots, &ScreenshotController::show);
     connect(m_selection, &Selection::changed, m_sw, [this] { m_sw->setSoftlist(m_selection->zip(), false); });
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
@@ -215,6 +213,10 @@ void TForm1::connectHandlers()
     connect(action("actSearch"), &QAction::triggered, this, &TForm1::actSearchExecute);
     for (int m = 0; m < 5; ++m)
         connect(action(QString::fromLatin1(kSearchModes[m])), &QAction::triggered, this, [this, m] { setSearchMode(m); });
+    connect(action("actSKana"), &QAction::triggered, this, [this](bool on) {
+        m_settings.searchKana = on;
+        actSearchExecute();
+    });
     connect(action("actSFocus"), &QAction::triggered, this, [this] {
         if (edtSearch->isEnabled())
             edtSearch->setFocus();
@@ -344,6 +346,7 @@ ListQuery TForm1::currentQuery() const
     q.hideMechanical = m_settings.hideMechanical;
     q.hideGambling = m_settings.hideGambling;
     q.hideMess = m_settings.hideMess;
+    q.kana = m_settings.searchKana;
     return q;
 }
 
@@ -530,7 +533,9 @@ void TForm1::applySettings()
     const Settings &s = m_settings;
     applyLayout(s);
     applyListFont(s.listFont);
-    Memo1->setFont(toQFont(s.historyFont));
+    m_dat->applyFont();
+    m_shots->applySettings();
+    action("actSKana")->setChecked(s.searchKana);
     auto columns = [](QTableView *view, const QList<int> &widths, const QList<int> &order) {
         QHeaderView *h = view->horizontalHeader();
         for (int c = 0; c < widths.size() && c < h->count(); ++c)
@@ -585,7 +590,10 @@ void TForm1::gatherSettings()
 // After the settings dialog's OK: what is read from the changed folders is read again.
 void TForm1::foldersChanged(bool datChanged, bool langChanged)
 {
-    Q_UNUSED(datChanged) // the dat files have no reader yet
+    if (datChanged || langChanged) {
+        m_library.loadDats(m_settings);
+        m_dat->ShowDatText(CurrentIndex);
+    }
     if (langChanged) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Library::Report report;
@@ -706,13 +714,23 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ListView1->hasFocus())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ListView1->hasFocus()) {
         m_refineHint = m_library.catalogue.hasRecord(CurrentIndex) ? m_library.catalogue[CurrentIndex].Source : QString();
+        if (m_library.catalogue.hasRecord(CurrentIndex))
+            m_shots->ShowScreenshot(CurrentIndex);
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && ListView2->hasFocus()
+               && m_library.catalogue.hasRecord(EditIndex)) {
+        m_shots->ShowScreenshot(EditIndex);
+    }
     QMainWindow::changeEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!m_titles->confirmClose()) {
+        event->ignore();
+        return;
+    }
     if (m_startupDone && !m_library.catalogue.isEmpty()) {
         gatherSettings();
         if (!Favorites::write(m_programDir, m_favorites))

@@ -25,6 +25,10 @@ class FilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
+class DatTextView;
+class ScreenshotController;
+class ScreenshotView;
+class TitleEditor;
 class JoystickPoller;
 class CleanupController;
 class TForm5;
@@ -61,6 +65,8 @@ public:
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
+    ScreenshotController *screenshots() const { return m_shots; }
+    TitleEditor *titleEditor() const { return m_titles; }
     JoystickPoller *joystick() const { return m_joystick; }
     CleanupController *cleanup() const { return m_cleanup; }
     TForm5 *aboutBox() const { return m_about; }
@@ -81,7 +87,6 @@ public:
     int CurrentIndex = -1;
     int EditIndex = -1;
     bool Starting = false;
-    bool TitlesEdited = false;
     bool EnglishTitles = false;
     bool SuppressListUpdate = false;
     bool Reselecting = false;
@@ -105,6 +110,7 @@ public:
     QTableView *ListView2 = nullptr;
     QWidget *Panel3 = nullptr;
     QFrame *Panel15 = nullptr;
+    ScreenshotView *Image1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QWidget *Panel9 = nullptr;
     QLineEdit *edtZipName = nullptr;
@@ -169,6 +175,9 @@ private:
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
+    DatTextView *m_dat = nullptr;
+    ScreenshotController *m_shots = nullptr;
+    TitleEditor *m_titles = nullptr;
     JoystickPoller *m_joystick = nullptr;
     CleanupController *m_cleanup = nullptr;
     TForm5 *m_about = nullptr;

@@ -5,6 +5,7 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/Icons.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/ScreenshotView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -242,6 +243,11 @@ void TForm1::buildLayout()
     Panel15->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel15, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupActionBar2->popup(Panel15->mapToGlobal(p)); });
+    auto *shotLayout = new QVBoxLayout(Panel15);
+    shotLayout->setContentsMargins(0, 0, 0, 0);
+    Image1 = new ScreenshotView(Panel15);
+    Image1->setContextMenuPolicy(Qt::NoContextMenu); // the panel's menu
+    shotLayout->addWidget(Image1);
     Memo1 = memo("Memo1", m_rightSplit);
     Memo1->setMinimumHeight(100);
     // The history memo shows its scroll bar exactly when its text does not fit.

@@ -84,6 +84,7 @@ void createMainActions(ActionRegistry &r)
         modes->addAction(a);
     }
     r("actSAll")->setChecked(true);
+    r.add("actSKana", "読みでも検索")->setCheckable(true);
     r.add("actSFocus", "検索ボックスへ", QKeySequence(Qt::CTRL | Qt::Key_F));
     r.add("actSReset", "絞り込みを解除", QKeySequence(Qt::Key_Escape));
     r.add("actCopyZipName", "ZIP名をコピー", QKeySequence(Qt::CTRL | Qt::Key_C))->setEnabled(false);
@@ -240,5 +241,7 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     out.PopupActionBar3->setObjectName(QStringLiteral("PopupActionBar3"));
     for (const char *name : {"actSAll", "actSDesc", "actSZip", "actSMaker", "actSSource"})
         r.menuItem(out.PopupActionBar3, name);
+    out.PopupActionBar3->addSeparator();
+    r.menuItem(out.PopupActionBar3, "actSKana");
     return out;
 }

@@ -19,6 +19,7 @@
 #include "Common/Favorites.h"
 #include "Common/RomScan.h"
 #include "unitFavorites/FavoriteList.h"
+#include "Common/Screenshot.h"
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/ImportRun.h"
 #include "Unit2/SoftlistImport.h"
@@ -58,12 +59,18 @@ void usage()
     writeErr(QStringLiteral(
         "usage: kestrelan-tool [--dir DIR] COMMAND ...\n"
         "  info ZIP...                         print every field of the named machines\n"
+        "  info ZIP --memo                     print the history memo's text for ZIP\n"
+        "  shot ZIP [--view WxH] [--no-keep-aspect] [--filter 0|1|2|5] [--png OUT]\n"
+        "                                      print the screenshot's path, ratio and drawn size\n"
+        "                                      for a view of WxH (324x240); --png writes the picture\n"
+        "  titles export --utf8|--sjis|--english FILE\n"
+        "                                      write mame32j.lst (UTF-8 or Shift_JIS) or mame.lst\n"
         "  list [OPTIONS]                      print the rows of the game list (zip, title, maker,\n"
         "                                      year, master, source), then \"N / M\"; without options\n"
         "                                      the state saved at the last close:\n"
         "      --search TEXT --mode all|title|zip|source|maker --etc N --maker TEXT --year TEXT\n"
         "      --cpu TEXT --sound TEXT --version NAME --hide mechanical,gambling,mess\n"
-        "      --sort K1,K2,... --english\n"
+        "      --sort K1,K2,... --english --kana on|off (the search also looks in the reading)\n"
         "  import [--mame EXE] [--no-softlist] build the catalogue from MAME (default: the current\n"
         "                                      profile's MAME, else the one on the PATH)\n"
         "  parse-listxml FILE [--no-softlist]  build the catalogue from a saved -listxml output\n"
@@ -128,6 +135,10 @@ struct Options {
     QHash<QString, QString> values; // the list options that take a value
     bool english = false;
     QSet<QString> flags; // the clean command's switches
+    bool memo = false;
+    bool noKeepAspect = false;
+    bool utf8 = false;
+    bool sjis = false;
 };
 
 bool parseOptions(const QStringList &argv, Options &o)
@@ -151,9 +162,17 @@ bool parseOptions(const QStringList &argv, Options &o)
         } else if (static const QSet<QString> switches{"cfg", "nvram", "sta", "all", "dry-run"};
                    a.startsWith(QLatin1String("--")) && switches.contains(a.mid(2))) {
             o.flags.insert(a.mid(2));
+        } else if (a == QLatin1String("--memo")) {
+            o.memo = true;
+        } else if (a == QLatin1String("--no-keep-aspect")) {
+            o.noKeepAspect = true;
+        } else if (a == QLatin1String("--utf8")) {
+            o.utf8 = true;
+        } else if (a == QLatin1String("--sjis")) {
+            o.sjis = true;
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             static const QStringList valued{"search", "mode", "etc", "maker", "year", "cpu", "sound",
-                                            "version", "hide", "sort"};
+                                            "version", "hide", "sort", "kana", "view", "filter", "png"};
             const QString name = a.mid(2);
             if (!valued.contains(name) || ++i >= argv.size())
                 return false;
@@ -207,7 +226,7 @@ int runList(const Options &o)
     filters.setEntries(catalogue, library.versions);
 
     // Without options: the state the window saved at its last close.
-    const bool saved = o.values.isEmpty() && !o.english;
+    const bool saved = (o.values.isEmpty() || (o.values.size() == 1 && o.values.contains("kana"))) && !o.english;
     ListQuery q;
     SortKeys keys = settings.sortKeys;
     bool english = settings.englishDesc;
@@ -264,6 +283,15 @@ int runList(const Options &o)
         }
     }
 
+    q.kana = settings.searchKana;
+    if (o.values.contains("kana")) {
+        const QString k = o.values.value("kana");
+        if (k != QLatin1String("on") && k != QLatin1String("off")) {
+            writeErr(QStringLiteral("--kana: on or off"));
+            return kUsage;
+        }
+        q.kana = k == QLatin1String("on");
+    }
     GameList &list = library.list;
     list.setEnglish(english);
     list.setSortKeys(keys);
@@ -280,8 +308,111 @@ int runList(const Options &o)
     return 0;
 }
 
+int runMemo(const Options &o)
+{
+    if (o.args.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    const int id = library.catalogue.FindZip(o.args.first());
+    if (id < 0) {
+        writeErr(QStringLiteral("%1: カタログにありません。").arg(o.args.first()));
+        return 2;
+    }
+    writeOut(library.dats.memoText(library.catalogue, id));
+    return 0;
+}
+
+int runShot(const Options &o)
+{
+    if (o.args.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    QSize view(324, 240);
+    if (o.values.contains("view")) {
+        const QStringList wh = o.values.value("view").split(u'x');
+        bool okW = false, okH = false;
+        if (wh.size() == 2)
+            view = QSize(wh[0].toInt(&okW), wh[1].toInt(&okH));
+        if (!okW || !okH || view.width() <= 0 || view.height() <= 0) {
+            writeErr(QStringLiteral("--view: WIDTHxHEIGHT, such as 324x240"));
+            return kUsage;
+        }
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    int filter = Screenshot::validFilter(settings.shotFilter);
+    if (o.values.contains("filter")) {
+        bool ok = false;
+        filter = o.values.value("filter").toInt(&ok);
+        if (!ok || Screenshot::validFilter(filter) != filter) {
+            writeErr(QStringLiteral("--filter: 0, 1, 2 or 5"));
+            return kUsage;
+        }
+    }
+    const bool keep = settings.keepAspect && !o.noKeepAspect;
+    const int id = library.catalogue.FindZip(o.args.first());
+    if (id < 0) {
+        writeErr(QStringLiteral("%1: カタログにありません。").arg(o.args.first()));
+        return 2;
+    }
+    const QString snap = QDir::cleanPath(QDir(o.dir).absoluteFilePath(settings.snapshotDirectory));
+    ScreenshotFinder finder;
+    finder.ShowScreenshot(library.catalogue, id, snap);
+    if (finder.currentPath().isEmpty()) {
+        writeOut(QStringLiteral("path: \nratio: \ntarget: \n"));
+        return o.values.contains("png") ? 3 : 0;
+    }
+    const QSize target = Screenshot::targetSize(view, finder.picture().size(), keep, finder.ratio());
+    writeOut(QStringLiteral("path: %1\nratio: %2:%3\ntarget: %4x%5\n")
+                 .arg(QDir::toNativeSeparators(finder.currentPath()))
+                 .arg(finder.ratio().a)
+                 .arg(finder.ratio().b)
+                 .arg(target.width())
+                 .arg(target.height()));
+    if (o.values.contains("png")) {
+        const QImage out = Screenshot::scaled(finder.picture(), target, filter);
+        if (out.isNull() || !out.save(o.values.value("png"), "PNG")) {
+            writeErr(QStringLiteral("%1: 書き込めませんでした。").arg(o.values.value("png")));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int runTitles(const Options &o)
+{
+    const int forms = int(o.utf8) + int(o.sjis) + int(o.english);
+    if (o.args.size() != 2 || o.args[0] != QLatin1String("export") || forms != 1) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    const QString &path = o.args[1];
+    const bool ok = o.utf8 ? TitleList::WriteTitleListUtf8(library.catalogue, path)
+                  : o.sjis ? TitleList::WriteTitleListAnsi(library.catalogue, path)
+                           : TitleList::WriteEnglishList(library.catalogue, path);
+    if (!ok) {
+        writeErr(QStringLiteral("%1: 書き込めませんでした。").arg(path));
+        return 1;
+    }
+    return 0;
+}
+
 int runInfo(const Options &o)
 {
+    if (o.memo)
+        return runMemo(o);
     if (o.args.isEmpty()) {
         usage();
         return kUsage;
@@ -909,6 +1040,10 @@ int main(int argc, char **argv)
         return runList(o);
     if (o.command == QLatin1String("import"))
         return runImport(o);
+    if (o.command == QLatin1String("shot"))
+        return runShot(o);
+    if (o.command == QLatin1String("titles"))
+        return runTitles(o);
     if (o.command == QLatin1String("parse-listxml"))
         return runParseListXml(o);
     if (o.command == QLatin1String("parse-listsoftware"))

@@ -112,6 +112,47 @@ private slots:
         QCOMPARE(got, found);
     }
 
+    void readingSearchFoldsKanaAndWidths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("kana");
+        QTest::addColumn<QStringList>("found");
+        // Before conversion an input method gives hiragana.
+        QTest::newRow("hiragana finds katakana titles") << QStringLiteral("ぱっく") << 0 << true << QStringList{"pacman", "puckman"};
+        QTest::newRow("off: only the part's search") << QStringLiteral("ぱっく") << 0 << false << QStringList{};
+        QTest::newRow("the reading itself") << QStringLiteral("ねす") << 1 << true << QStringList{"nes"};
+        QTest::newRow("half-width katakana") << QStringLiteral("ｷﾞｬﾗｶﾞ") << 1 << true << QStringList{"galaga"};
+        QTest::newRow("katakana finds a hiragana reading") << QStringLiteral("メカ") << 1 << true << QStringList{"zzmech"};
+        QTest::newRow("full-width letters in a zip search") << QStringLiteral("ＤＫＯ") << 2 << true << QStringList{"dkong"};
+        QTest::newRow("the zip mode does not look at readings") << QStringLiteral("ぱっく") << 2 << true << QStringList{};
+        QTest::newRow("plain ASCII still matches") << "namco/" << 3 << true << QStringList{"galaga", "xevious"};
+    }
+    void readingSearchFoldsKanaAndWidths()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        QFETCH(bool, kana);
+        QFETCH(QStringList, found);
+        Fixture f;
+        ListQuery q = search(text, mode);
+        q.kana = kana;
+        QStringList got = f.zips(q);
+        got.sort();
+        QCOMPARE(got, found);
+    }
+
+    void anEditedReadingIsSearchedAtOnce()
+    {
+        Fixture f;
+        ListQuery q = search(QStringLiteral("ぎゃらくしあん"), 0);
+        q.kana = true;
+        QVERIFY(f.zips(q).isEmpty());
+        f.c[1].Kana = QStringLiteral("ギャラクシアン");
+        f.list.recordTitlesChanged(1);
+        QCOMPARE(f.zips(q), QStringList{"galaga"});
+    }
+
     void searchIgnoresTheFilters()
     {
         Fixture f;

@@ -259,7 +259,8 @@ private slots:
                                     QStringLiteral("  大 (&400×300)"), QStringLiteral("—"), QStringLiteral("削除(&D)"),
                                     QStringLiteral("—"), QStringLiteral("フォルダから出す(&T)")}));
         QCOMPARE(modes, QStringList({QStringLiteral("すべて(&A)"), QStringLiteral("ゲーム名(&G)"), QStringLiteral("&ZIP名"),
-                                     QStringLiteral("メーカー(&M)"), QStringLiteral("ドライバ(&D)")}));
+                                     QStringLiteral("メーカー(&M)"), QStringLiteral("ドライバ(&D)"), QStringLiteral("—"),
+                                     QStringLiteral("読みでも検索")}));
     }
 
     void startsAndFollowsTheSelection()
