@@ -16,6 +16,7 @@
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
+#include "unitCommandViewer/frmCommand.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -117,6 +118,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_command = new TfrmCommand(m_programDir, this);
+    m_command->bindAction(action("actVCommand"));
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -142,6 +145,13 @@ void TForm1::connectSelectionRoad()
     // information area with the edit panel's fields and the status bar, then
     // the actions that depend on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
+    connect(m_selection, &Selection::changed, m_command, [this](int record) {
+        const Catalogue &c = m_library.catalogue;
+        if (!c.hasRecord(record))
+            return m_command->LoadCommand(QString(), QString());
+        const TRecordset &r = c[record];
+        m_command->LoadCommand(r.ZipName, c.hasRecord(r.MasterID) ? c[r.MasterID].ZipName : r.ZipName);
+    });
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
@@ -518,6 +528,7 @@ void TForm1::gatherSettings()
 {
     Settings &s = m_settings;
     gatherLayout(s);
+    m_command->gatherSettings(s);
     s.defaultGame = CurrentZip;
     s.searchWord = edtSearch->text();
     s.searchMode = m_searchMode;
@@ -540,7 +551,8 @@ void TForm1::gatherSettings()
 // After the settings dialog's OK: what is read from the changed folders is read again.
 void TForm1::foldersChanged(bool datChanged, bool langChanged)
 {
-    Q_UNUSED(datChanged) // the dat files have no reader yet
+    if (datChanged)
+        m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
     if (langChanged) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Library::Report report;
@@ -586,6 +598,8 @@ bool TForm1::FormShow()
         QMessageBox::critical(this, QStringLiteral("Kestrelan"), Favorites::tooManyMessage());
     m_filters->fill(m_library.catalogue, m_library.versions);
     applySettings();
+    m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
+    m_command->applySettings(m_settings, geometry().top());
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     SetSortMark(m_library.list.sortKeys()[0]);
     // The MAME that built the first catalogue becomes the first profile, so that Enter plays at once.
@@ -596,6 +610,8 @@ bool TForm1::FormShow()
     UpdateCaption();
     UpdateListView();
     ListView1->setFocus();
+    if (m_settings.cvVisible)
+        m_command->show();
     Starting = false;
     m_startupDone = true;
     return true;

@@ -28,6 +28,7 @@ class LaunchController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
+class TfrmCommand;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -54,6 +55,7 @@ public:
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
     TForm2 *importDialog() const { return m_form2; }
+    TfrmCommand *commandViewer() const { return m_command; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -171,4 +173,5 @@ private:
     QToolButton *sbtEng = nullptr;
     QToolButton *sbtFilter = nullptr;
     TForm2 *m_form2 = nullptr;
+    TfrmCommand *m_command = nullptr;
 };

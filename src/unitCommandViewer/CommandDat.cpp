@@ -1,0 +1,239 @@
+#include "unitCommandViewer/CommandDat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool startsWith(QStringView line, const char *directive)
+{
+    return line.startsWith(QLatin1String(directive));
+}
+
+// White space and control characters off both ends.
+QStringView trimControl(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+const QLatin1String kCrLf("\r\n");
+
+} // namespace
+
+QString CommandDat::locate(const QString &datDir, const QString &programDir)
+{
+    const QString inDat = QDir(datDir).filePath(fileName());
+    if (!datDir.isEmpty() && QFileInfo(inDat).isFile())
+        return inDat;
+    const QString inProgram = QDir(programDir).filePath(fileName());
+    if (QFileInfo(inProgram).isFile())
+        return inProgram;
+    return {};
+}
+
+void CommandDat::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_first.clear();
+}
+
+bool CommandDat::load(const QString &path)
+{
+    clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    parse(QString::fromUtf8(view));
+    return true;
+}
+
+void CommandDat::parse(QStringView text)
+{
+    clear();
+    int n = -1;
+    QString entry;
+    QString section;
+    QStringList items;
+    auto closeEntry = [&] {
+        if (n != -1)
+            m_entries.append(trimControl(entry).toString());
+        entry.clear();
+    };
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = text.mid(pos, end - pos);
+        if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+
+        if (startsWith(line, "$info")) {
+            closeEntry();
+            const qsizetype eq = line.indexOf(u'=');
+            SplitZipList((eq < 0 ? line : line.mid(eq + 1)).toString(), items);
+            ++n;
+            for (const QString &zip : std::as_const(items)) {
+                if (trimControl(zip).isEmpty())
+                    continue;
+                m_index.push_back({zip, n});
+                // The first row of a name, in file order, wins.
+                if (!m_first.contains(zip))
+                    m_first.insert(zip, n);
+            }
+        } else if (startsWith(line, "$cmd")) {
+            section = QStringLiteral("$cmd");
+        } else if (startsWith(line, "$end")) {
+            // The section stays in the buffer: a second $end appends it again.
+            entry += kCrLf;
+            entry += section;
+            entry += kCrLf;
+            entry += QLatin1String("$end");
+        } else {
+            section += kCrLf;
+            section += line;
+        }
+    }
+    closeEntry();
+}
+
+int CommandDat::find(const QString &zip) const
+{
+    return m_first.value(zip, -1);
+}
+
+int CommandDat::lookup(const QString &zipName, const QString &zipMaster) const
+{
+    int idx = find(zipName);
+    if (idx < 0 && zipMaster != zipName)
+        idx = find(zipMaster);
+    return idx;
+}
+
+int CommandDat::SplitZipList(const QString &text, QStringList &list)
+{
+    list.clear();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (text[i] == u'"') {
+            QString item;
+            ++i;
+            while (i < size) {
+                if (text[i] == u'"') {
+                    if (i + 1 < size && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                item += text[i++];
+            }
+            list.append(item);
+            // Past the closing quote and the character after it (normally the comma).
+            if (i < size)
+                ++i;
+            if (i < size)
+                ++i;
+            continue;
+        }
+        const qsizetype comma = text.indexOf(u',', i);
+        if (comma < 0)
+            break;
+        list.append(text.mid(i, comma - i));
+        i = comma + 1;
+    }
+    list.append(text.mid(i));
+    return int(list.size());
+}
+
+CommandDat::Sections CommandDat::splitSections(const QString &entry)
+{
+    Sections out;
+    if (entry.isEmpty())
+        return out;
+    QString s;
+    const qsizetype size = entry.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && entry[end] != u'\n' && entry[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(entry).mid(pos, end - pos);
+        if (end < size && entry[end] == u'\r' && end + 1 < size && entry[end + 1] == u'\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+        if (line.startsWith(QLatin1String("$cmd"))) {
+            s.clear();
+        } else if (line.startsWith(QLatin1String("$end"))) {
+            const qsizetype eol = s.indexOf(kCrLf);
+            out.titles.append(eol < 0 ? s : s.left(eol));
+            out.texts.append(trimControl(s).toString());
+        } else {
+            s += line;
+            s += kCrLf;
+        }
+    }
+    return out;
+}
+
+bool CommandReader::LoadCommandDat(const QString &datDir, const QString &programDir)
+{
+    datLoaded = false;
+    currentIndex = -1;
+    m_dat.clear();
+    const QString path = CommandDat::locate(datDir, programDir);
+    if (path.isEmpty() || !m_dat.load(path))
+        return false;
+    datLoaded = true;
+    return true;
+}
+
+CommandReader::Step CommandReader::LoadCommand(const QString &zipName, const QString &zipMaster, QString &entry)
+{
+    if (zipName.isEmpty()) {
+        currentIndex = -1;
+        return Step::Clear;
+    }
+    if (!datLoaded)
+        return Step::Nothing;
+    const int idx = m_dat.lookup(zipName, zipMaster);
+    if (idx < 0) {
+        currentIndex = -1;
+        return Step::Clear;
+    }
+    // Clones that share the entry keep the section and the scroll position.
+    if (idx == currentIndex)
+        return Step::Nothing;
+    currentIndex = idx;
+    entry = m_dat.commandList().value(idx);
+    return Step::Show;
+}
+
+int CommandReader::chooseSection(int count)
+{
+    if (count <= 0)
+        return -1;
+    if (initialIndex != -1 && initialIndex < count) {
+        const int chosen = initialIndex;
+        initialIndex = -1;
+        return chosen;
+    }
+    return 0;
+}
