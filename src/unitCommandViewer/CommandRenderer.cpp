@@ -330,10 +330,12 @@ void RenderCommandText(QImage &bitmap, const QString &source, const Options &opt
         columnsOf(lines[i], columns[size_t(i)]);
         width = qMax(width, columns[size_t(i)].back() * w);
     }
-    // An icon larger than its two columns (high densities) must not be cut at the right.
+    // An icon larger than its two columns or its line (high densities) must not be cut.
     if (width > 0)
         width += qMax(0, side - 2 * w);
-    const int height = kLinePitch * int(lines.size());
+    int height = kLinePitch * int(lines.size());
+    if (height > 0)
+        height += qMax(0, side - kLinePitch);
     bitmap = QImage(width, height, QImage::Format_RGB32);
     if (bitmap.isNull())
         return;

@@ -299,8 +299,9 @@ void TstCommandRenderer::highDensity()
     const int w = columnWidth(144);
     QCOMPARE(w, 10); // the font grows with the density: 20-pixel full-width glyphs
     const QImage b = render("ab_A\r\n_B", false, false, 144);
-    QCOMPARE(b.height(), 2 * kLinePitch);
     const int side = 21;
+    // The pitch stays; the last line's icons are not cut.
+    QCOMPARE(b.height(), kLinePitch + side);
     QVERIFY(b.width() >= 2 * w + side);
     QVERIFY(repeatsCell(b.copy(2 * w, 0, side, side), cell(40)));
     QVERIFY(repeatsCell(b.copy(0, kLinePitch, side, side), cell(41)));
