@@ -118,7 +118,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
-    m_command = new TfrmCommand(m_programDir, this);
+    // A window of its own beside this one, as the other satellite windows.
+    m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
     connectHandlers();
     connectSelectionRoad();
@@ -132,6 +133,7 @@ TForm1::~TForm1()
     // The widgets go before the window's QObject part: no focus report or key may reach them then.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    delete m_command;
 }
 
 const FilterState &TForm1::filters() const

@@ -41,6 +41,8 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     setMaximumWidth(CommandViewerRules::kMaxWidth);
     // Opening beside the main window leaves the keyboard with the game list.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the main window ends the program, whether or not the viewer shows.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("Panel1"));
