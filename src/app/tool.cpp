@@ -605,7 +605,7 @@ int runCommandViewer(const CommandOptions &o)
         writeErr(QStringLiteral("%1: command.dat に項目がありません。").arg(o.zip));
         return 2;
     }
-    const CommandDat::Sections sections = CommandDat::splitSections(reader.dat().commandList()[idx]);
+    const CommandDat::Sections sections = CommandDat::splitSections(reader.dat().entry(idx));
     if (!o.hasSection) {
         for (int i = 0; i < sections.titles.size(); ++i)
             writeOut(QStringLiteral("%1\t%2\n").arg(i).arg(sections.titles[i]));

@@ -1,5 +1,7 @@
 #include "unitCommandViewer/CommandDat.h"
 
+#include "Common/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,11 @@ QStringView trimControl(QStringView text)
 
 const QLatin1String kCrLf("\r\n");
 
+bool isDirective(QStringView line)
+{
+    return startsWith(line, "$info") || startsWith(line, "$cmd") || startsWith(line, "$end");
+}
+
 } // namespace
 
 QString CommandDat::locate(const QString &datDir, const QString &programDir)
@@ -39,6 +46,8 @@ QString CommandDat::locate(const QString &datDir, const QString &programDir)
 
 void CommandDat::clear()
 {
+    m_text.clear();
+    m_lines.clear();
     m_entries.clear();
     m_index.clear();
     m_first.clear();
@@ -58,30 +67,29 @@ bool CommandDat::load(const QString &path)
     return true;
 }
 
-void CommandDat::parse(QStringView text)
+void CommandDat::parse(QString text)
 {
     clear();
+    // The entries point into the file's text; they are joined only when shown.
+    m_text = std::move(text);
+    m_lines = TextFile::lineViews(m_text);
     int n = -1;
-    QString entry;
-    QString section;
+    // The section buffer: the lines since the last $cmd. It is not emptied at
+    // $end, so a second $end appends it again with the lines since.
+    int sectionFrom = 0;
+    bool sectionOpened = false;
     QStringList items;
+    std::vector<Piece> entry;
     auto closeEntry = [&] {
         if (n != -1)
-            m_entries.append(trimControl(entry).toString());
+            m_entries.push_back(std::move(entry));
         entry.clear();
     };
-    const qsizetype size = text.size();
-    qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        const QStringView line = text.mid(pos, end - pos);
-        if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
-            pos = end + 2;
-        else
-            pos = end + 1;
-
+    const int count = int(m_lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QStringView line = m_lines[size_t(i)];
+        if (line.isEmpty() || line[0] != u'$')
+            continue;
         if (startsWith(line, "$info")) {
             closeEntry();
             const qsizetype eq = line.indexOf(u'=');
@@ -96,19 +104,43 @@ void CommandDat::parse(QStringView text)
                     m_first.insert(zip, n);
             }
         } else if (startsWith(line, "$cmd")) {
-            section = QStringLiteral("$cmd");
+            sectionFrom = i + 1;
+            sectionOpened = true;
         } else if (startsWith(line, "$end")) {
-            // The section stays in the buffer: a second $end appends it again.
-            entry += kCrLf;
-            entry += section;
-            entry += kCrLf;
-            entry += QLatin1String("$end");
-        } else {
-            section += kCrLf;
-            section += line;
+            entry.push_back({sectionFrom, i, sectionOpened});
         }
     }
     closeEntry();
+}
+
+QString CommandDat::entry(int idx) const
+{
+    if (idx < 0 || idx >= entryCount())
+        return {};
+    QString text;
+    for (const Piece &piece : m_entries[size_t(idx)]) {
+        text += kCrLf;
+        if (piece.cmd)
+            text += QLatin1String("$cmd");
+        for (int i = piece.from; i < piece.to; ++i) {
+            const QStringView line = m_lines[size_t(i)];
+            if (!line.startsWith(u'$') || !isDirective(line)) {
+                text += kCrLf;
+                text += line;
+            }
+        }
+        text += kCrLf;
+        text += QLatin1String("$end");
+    }
+    return trimControl(text).toString();
+}
+
+QStringList CommandDat::commandList() const
+{
+    QStringList list;
+    for (int i = 0; i < entryCount(); ++i)
+        list.append(entry(i));
+    return list;
 }
 
 int CommandDat::find(const QString &zip) const
@@ -222,7 +254,7 @@ CommandReader::Step CommandReader::LoadCommand(const QString &zipName, const QSt
     if (idx == currentIndex)
         return Step::Nothing;
     currentIndex = idx;
-    entry = m_dat.commandList().value(idx);
+    entry = m_dat.entry(idx);
     return Step::Show;
 }
 

@@ -23,7 +23,7 @@ public:
     // Reads PATH; false (and empty) when it cannot be opened.
     bool load(const QString &path);
     // Reads the already decoded text of a file.
-    void parse(QStringView text);
+    void parse(QString text);
     void clear();
 
     // Entry number of the first index row for ZIP (case-sensitive); -1 for none.
@@ -31,7 +31,12 @@ public:
     // The game's entry, or its master's when it has none; -1 for none.
     int lookup(const QString &zipName, const QString &zipMaster) const;
 
-    const QStringList &commandList() const { return m_entries; }
+    int entryCount() const { return int(m_entries.size()); }
+    // The text of entry IDX: its sections, each "$cmd", its lines and "$end",
+    // joined with CR LF and trimmed. Built when asked for, from the file's text.
+    QString entry(int idx) const;
+    // Every entry's text, in file order.
+    QStringList commandList() const;
     const std::vector<TCommandIndex> &commandIndex() const { return m_index; }
 
     // Splits an $info value into zip names; returns their number.
@@ -45,7 +50,16 @@ public:
     static Sections splitSections(const QString &entry);
 
 private:
-    QStringList m_entries;
+    // A section as appended to an entry: the lines [from, to) of the file,
+    // without the directive lines among them, after "$cmd" when one opened it.
+    struct Piece {
+        int from;
+        int to;
+        bool cmd;
+    };
+    QString m_text;
+    std::vector<QStringView> m_lines;
+    std::vector<std::vector<Piece>> m_entries;
     std::vector<TCommandIndex> m_index;
     QHash<QString, int> m_first; // zip -> entry of its first row
 };

@@ -94,7 +94,7 @@ private slots:
         CommandRenderer::Options o;
         o.mirror = true;
         QImage expected;
-        CommandRenderer::RenderCommandText(expected, CommandDat::splitSections(d.commandList()[d.find("sf2")]).texts[3], o);
+        CommandRenderer::RenderCommandText(expected, CommandDat::splitSections(d.entry(d.find("sf2"))).texts[3], o);
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), expected);
         // A picture that cannot be written is reported.
         const Run bad = tool(args({"sf2", "--section", "3", "--png", m_dir.filePath("no/such/dir/x.png")}));

@@ -38,9 +38,9 @@ void TstCommandDat::realFile()
 {
     CommandDat d;
     QVERIFY(d.load(kRealDat));
-    QCOMPARE(d.commandList().size(), 95);
+    QCOMPARE(d.entryCount(), 95);
     for (const TCommandIndex &row : d.commandIndex())
-        QVERIFY(row.idx >= 0 && row.idx < d.commandList().size());
+        QVERIFY(row.idx >= 0 && row.idx < d.entryCount());
     QCOMPARE(d.find("1941"), 0);
     QCOMPARE(d.find("1944"), 1);
     // Entries named together share one text; a name written after ", " keeps its blank.
@@ -48,7 +48,7 @@ void TstCommandDat::realFile()
     QCOMPARE(d.find("sf2hf"), d.find(" sf2hfu"));
     QCOMPARE(d.find("sf2hfu"), -1);
 
-    const CommandDat::Sections s = CommandDat::splitSections(d.commandList()[d.find("sf2")]);
+    const CommandDat::Sections s = CommandDat::splitSections(d.entry(d.find("sf2")));
     QVERIFY(s.titles.size() > 5);
     QCOMPARE(s.titles.value(0), "*---INFO---*");
     QCOMPARE(s.titles.value(3), "Blanka");
@@ -111,6 +111,12 @@ void TstCommandDat::entries_data()
         << QByteArray("$info=a\n$cmd\nT\n $end\n$END\n$end\n")
         << QStringList{"$cmd\r\nT\r\n $end\r\n$END\r\n$end"};
     QTest::newRow("no entry") << QByteArray("$cmd\nT\n$end\n") << QStringList{};
+    QTest::newRow("$end before any $cmd")
+        << QByteArray("$info=a\n \nx\n$end\n$info=b\n$end\n")
+        << QStringList{"x\r\n$end", "x\r\n$end"};
+    QTest::newRow("the section carries over to the next entry")
+        << QByteArray("$info=a\n$cmd\nT\n$end\n$info=b\n$end\n")
+        << QStringList{"$cmd\r\nT\r\n$end", "$cmd\r\nT\r\n$end"};
 }
 
 void TstCommandDat::entries()
@@ -163,7 +169,7 @@ void TstCommandDat::index()
 void TstCommandDat::sections()
 {
     const CommandDat d = parsed("$info=a\n$cmd\nSpecial Moves\nHadouken _2_3_6_P\n$end\n$cmd\n$end\n$cmd\n\n  x\n$end\n");
-    const CommandDat::Sections s = CommandDat::splitSections(d.commandList()[0]);
+    const CommandDat::Sections s = CommandDat::splitSections(d.entry(0));
     QCOMPARE(s.titles, (QStringList{"Special Moves", "", ""}));
     QCOMPARE(s.texts, (QStringList{"Special Moves\r\nHadouken _2_3_6_P", "", "x"}));
     QCOMPARE(CommandDat::splitSections(QString()).titles.size(), 0);

@@ -328,7 +328,7 @@ void TstCommandRenderer::realSections()
     }
     QVERIFY(sections > 500);
     // "  _7_8_9" from the 1941 entry: three arrows after two blanks.
-    const CommandDat::Sections first = CommandDat::splitSections(d.commandList()[d.find("1941")]);
+    const CommandDat::Sections first = CommandDat::splitSections(d.entry(d.find("1941")));
     const QStringList lines = SplitByDelimiter("\r\n", first.texts[0]);
     const int row = int(lines.indexOf("  _7_8_9"));
     QVERIFY(row > 0);
