@@ -105,7 +105,10 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     connect(chkP2, &QCheckBox::toggled, this, &TfrmCommand::redrawKeepingScroll);
     connect(chkZentoHan, &QCheckBox::toggled, this, &TfrmCommand::redrawKeepingScroll);
     connect(chkAlwaysOnTop, &QCheckBox::toggled, this, &TfrmCommand::chkAlwaysOnTopClick);
+    // The wheel rule holds over the whole scroll box, its scroll bars included.
     ScrollBox1->viewport()->installEventFilter(this);
+    ScrollBox1->verticalScrollBar()->installEventFilter(this);
+    ScrollBox1->horizontalScrollBar()->installEventFilter(this);
     Image1->installEventFilter(this);
 
     resize(330, 781);
@@ -202,6 +205,8 @@ void TfrmCommand::redrawKeepingScroll()
 
 void TfrmCommand::chkAlwaysOnTopClick(bool on)
 {
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     // Changing a window's flags hides it.
@@ -229,7 +234,8 @@ void TfrmCommand::ResizeToPicture()
 
 bool TfrmCommand::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ScrollBox1->viewport() || watched == Image1) {
+    if (watched == ScrollBox1->viewport() || watched == Image1 || watched == ScrollBox1->verticalScrollBar()
+        || watched == ScrollBox1->horizontalScrollBar()) {
         if (event->type() == QEvent::Wheel) {
             const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
             if (delta != 0) {

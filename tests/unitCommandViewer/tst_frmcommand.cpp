@@ -152,6 +152,10 @@ void TstFrmCommand::wheel()
     QCOMPARE(bar->value(), 72);
     wheelOn(v.ScrollBox1->viewport(), 120);
     QCOMPARE(bar->value(), 36);
+    wheelOn(bar, -120); // the scroll bar is part of the box
+    QCOMPARE(bar->value(), 72);
+    wheelOn(bar, 120);
+    QCOMPARE(bar->value(), 36);
     // Over the section list the wheel is the list's (at its first row, up changes nothing).
     wheelOn(v.cmbCommandType, 120);
     QCOMPARE(v.cmbCommandType->currentIndex(), 0);
