@@ -631,8 +631,12 @@ int runCommandViewer(const CommandOptions &o)
     options.zenToHan = o.zenToHan;
     QImage picture;
     CommandRenderer::RenderCommandText(picture, section, options);
+    if (picture.isNull()) {
+        writeErr(QStringLiteral("--section %1: 空のセクションです。画像は書き込みません。").arg(o.section));
+        return 1;
+    }
     QSaveFile out(o.png);
-    if (picture.isNull() || !out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
         writeErr(QStringLiteral("%1: 画像を書き込めませんでした。").arg(QDir::toNativeSeparators(o.png)));
         return 1;
     }
@@ -643,10 +647,14 @@ int runCommandViewer(const CommandOptions &o)
 // application object exists: drawing text needs a GUI one.
 int runCommandViewerCommand(int argc, char **argv)
 {
+    // The options that take a value, of every command: their values are not command words.
+    static const QByteArrayList valued{"--dir",  "--mame", "--search", "--mode",    "--etc",     "--maker",
+                                       "--year", "--cpu",  "--sound",  "--version", "--hide",    "--sort",
+                                       "--profile", "--soft", "--record", "--playback", "--section", "--png"};
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--dir") {
+        if (valued.contains(a)) {
             ++i;
             continue;
         }

@@ -64,6 +64,8 @@ private slots:
         }
         QCOMPARE(tool(args({"sf2", "--png", "x.png"})).exitCode, 64); // a picture is of one section
         QCOMPARE(tool(args({})).exitCode, 64);
+        // Another command's option values are not taken for this command's name.
+        QCOMPARE(tool({"--dir", m_dir.path(), "--search", "command", "list"}).exitCode, 0);
     }
 
     void longNamesAndFullWidth()
@@ -74,6 +76,11 @@ private slots:
         const QStringList base{"--dir", dir.path(), "command", "a", "--section", "0"};
         QCOMPARE(tool(base).out, QStringLiteral("T\n_k ^W ＡＢ１\n"));
         QCOMPARE(tool(base + QStringList{"--zentohan"}).out, QStringLiteral("T\n_k ^W AB1\n"));
+        // An empty section has no picture: said so, and no file is written.
+        TestUtil::writeFile(dir.filePath("command.dat"), "$info=a\n$cmd\n$end\n");
+        const Run blank = tool({"--dir", dir.path(), "command", "a", "--section", "0", "--png", dir.filePath("e.png")});
+        QCOMPARE(blank.exitCode, 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath("e.png")));
         // No catalogue and no command.dat: a clear message.
         QTemporaryDir empty;
         const Run r = tool({"--dir", empty.path(), "command", "a"});

@@ -111,6 +111,9 @@ void TstCommandDat::entries_data()
         << QByteArray("$info=a\n$cmd\nT\n $end\n$END\n$end\n")
         << QStringList{"$cmd\r\nT\r\n $end\r\n$END\r\n$end"};
     QTest::newRow("no entry") << QByteArray("$cmd\nT\n$end\n") << QStringList{};
+    QTest::newRow("cut off inside a section") << QByteArray("$info=a\n$cmd\nT\nmo") << QStringList{""};
+    QTest::newRow("not UTF-8") << QByteArray("$info=a\n$cmd\nT\x83\x41\n$end\n")
+                               << QStringList{QStringLiteral("$cmd\r\nT\uFFFDA\r\n$end")};
     QTest::newRow("$end before any $cmd")
         << QByteArray("$info=a\n \nx\n$end\n$info=b\n$end\n")
         << QStringList{"x\r\n$end", "x\r\n$end"};
