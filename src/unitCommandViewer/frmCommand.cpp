@@ -114,6 +114,7 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     resize(330, 781);
     if (QScreen *s = primary())
         move(s->geometry().x() + s->geometry().width() - frameGeometry().width(), 30);
+    m_dockWhenFramed = true;
     // Decoded once for the life of the window.
     CommandRenderer::iconStrip();
 }
@@ -256,6 +257,17 @@ void TfrmCommand::showEvent(QShowEvent *event)
     emit visibilityChanged(true);
 }
 
+void TfrmCommand::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (!m_dockWhenFramed || !isVisible())
+        return;
+    m_dockWhenFramed = false;
+    const int frameWidth = frameGeometry().width();
+    if (frameWidth != width() && frameGeometry().x() + frameWidth != screenRight())
+        move(screenRight() - frameWidth, pos().y());
+}
+
 void TfrmCommand::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -271,6 +283,8 @@ void TfrmCommand::applySettings(const Settings &s, int mainWindowTop)
                                                         s.cvWidth, screenWidth, workBottom, mainWindowTop);
     resize(s.cvWidth, s.cvHeight);
     move(at);
+    // Only the default place (none stored) is the right edge itself.
+    m_dockWhenFramed = !s.cvLeft;
     chkP2->setChecked(s.cvP2);
     chkZentoHan->setChecked(s.cvZenToHan);
     chkAlwaysOnTop->setChecked(s.cvAlwaysOnTop);

@@ -60,6 +60,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -75,4 +76,7 @@ private:
     QStringList m_commands;
     QImage m_picture;
     bool partialUpdate = false;
+    // Placed flush with the screen's right edge before the window manager's
+    // frame was known: put flush again once it is, the first time it moves.
+    bool m_dockWhenFramed = false;
 };
