@@ -8,6 +8,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace TestUtil {
 
@@ -72,5 +78,67 @@ inline ToolRun runTool(const QStringList &args)
         qFatal("kestrelan-tool did not finish");
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
+
+// A small tmpfs of its own, to be filled to the last byte: the disk-full
+// cases. Mounting needs root; when it is refused, reason() says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kb = 64)
+    {
+        if (!m_dir.isValid()) {
+            m_reason = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(kb) + "k,mode=0700";
+        if (::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0) {
+            m_reason = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    // Takes every free byte but LEAVE (rounded to whole pages), so that a
+    // write of more than that fails.
+    void fill(qint64 leave = 0)
+    {
+        QFile f(filePath(QStringLiteral(".filler")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        if (leave > 0) {
+            struct statvfs st;
+            if (::statvfs(path().toLocal8Bit().constData(), &st) != 0)
+                return;
+            const qint64 free = qint64(st.f_bavail) * qint64(st.f_frsize);
+            for (qint64 n = 0; n + leave < free; n += block.size()) {
+                if (f.write(block) != block.size())
+                    break;
+            }
+            return;
+        }
+        while (f.write(block) == block.size()) {
+        }
+        // The last page may still take a few bytes.
+        while (f.write("x", 1) == 1) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
 
 } // namespace TestUtil

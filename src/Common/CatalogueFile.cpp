@@ -4,6 +4,7 @@
 
 #include <future>
 
+using TextFile::fieldText;
 using TextFile::splitTabViews;
 using TextFile::toBool;
 using TextFile::toInt;
@@ -64,7 +65,7 @@ int load(const QString &path, Catalogue &catalogue)
     catalogue.records.clear();
     const QString text = TextFile::decode(TextFile::readBytes(path), TextFile::Fallback::Utf8);
     const std::vector<QStringView> lines = TextFile::lineViews(text);
-    if (lines.size() < 10)
+    if (lines.size() < static_cast<size_t>(kMinLines))
         return TooShort;
 
     const QStringView head = lines[0];
@@ -129,6 +130,11 @@ int load(const QString &path, Catalogue &catalogue)
     return Loaded;
 }
 
+int minimumRecords(const QString &versionText)
+{
+    return kMinLines - (versionText.isEmpty() ? 5 : 6);
+}
+
 QString startupMessage(int result)
 {
     if (result == OldFormat)
@@ -148,13 +154,13 @@ QString recordLine(const TRecordset &r)
     const QChar t(u'\t');
     QString s;
     s.reserve(256);
-    s += r.ZipName; s += t;
-    s += r.DescE; s += t;
-    s += r.Maker; s += t;
-    s += r.Year; s += t;
-    s += r.CloneOf; s += t;
-    s += r.RomOf; s += t;
-    s += r.SampleOf; s += t;
+    s += fieldText(r.ZipName); s += t;
+    s += fieldText(r.DescE); s += t;
+    s += fieldText(r.Maker); s += t;
+    s += fieldText(r.Year); s += t;
+    s += fieldText(r.CloneOf); s += t;
+    s += fieldText(r.RomOf); s += t;
+    s += fieldText(r.SampleOf); s += t;
     s += r.MasterID == kNoRecord ? QStringLiteral("-1") : QString::number(r.MasterID); s += t;
     s += boolText(r.Master); s += t;
     s += boolText(r.Vector); s += t;
@@ -163,9 +169,9 @@ QString recordLine(const TRecordset &r)
     s += boolText(r.Status); s += t;
     s += boolText(r.Vertical); s += t;
     s += QString::number(r.Channels); s += t;
-    s += r.CPUs; s += t;
-    s += r.Sounds; s += t;
-    s += r.Screens; s += t;
+    s += fieldText(r.CPUs); s += t;
+    s += fieldText(r.Sounds); s += t;
+    s += fieldText(r.Screens); s += t;
     s += QString::number(r.NumScreens); s += t;
     s += QString::number(r.Palettesize); s += t;
     s += QString::number(r.ResX); s += t;
@@ -174,8 +180,8 @@ QString recordLine(const TRecordset &r)
         s += QString::number(static_cast<int>(g));
         s += t;
     }
-    s += r.Source; s += t;
-    s += r.CHD; s += t;
+    s += fieldText(r.Source); s += t;
+    s += fieldText(r.CHD); s += t;
     s += boolText(r.CHDOnly); s += t;
     s += boolText(r.CHDMerge); s += t;
     s += boolText(r.LD); s += t;
@@ -190,12 +196,11 @@ bool write(const QString &path, const Catalogue &catalogue)
     lines.reserve(catalogue.size() + 6);
     lines.append(QStringLiteral("ResVersion=%1").arg(kFormatNumber));
     if (!catalogue.versionText.isEmpty())
-        lines.append(QStringLiteral("version=") + catalogue.versionText);
-    const QString tab(QStringLiteral("\t"));
-    lines.append(catalogue.makers.join(tab));
-    lines.append(catalogue.years.join(tab));
-    lines.append(catalogue.cpus.join(tab));
-    lines.append(catalogue.sounds.join(tab));
+        lines.append(QStringLiteral("version=") + fieldText(catalogue.versionText));
+    lines.append(TextFile::joinFields(catalogue.makers));
+    lines.append(TextFile::joinFields(catalogue.years));
+    lines.append(TextFile::joinFields(catalogue.cpus));
+    lines.append(TextFile::joinFields(catalogue.sounds));
     for (const TRecordset &r : catalogue.records)
         lines.append(recordLine(r));
     return TextFile::writeLines(path, lines, TextFile::Encoding::Utf8Bom);

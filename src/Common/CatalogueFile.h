@@ -10,6 +10,8 @@ namespace CatalogueFile {
 constexpr int kFormatNumber = 275;
 constexpr int kOldestFormat = 264;
 constexpr int kFieldCount = 35;
+// A file of fewer lines is refused as too short.
+constexpr int kMinLines = 10;
 
 inline QString fileName() { return QStringLiteral("kestrelan.data"); }
 inline QString oldFileName() { return QStringLiteral("kestrelan.res"); }
@@ -22,7 +24,12 @@ enum LoadResult { Loaded = 0, OldFormat = 1, TooShort = 2 };
 // silently; the ones before it stay.
 int load(const QString &path, Catalogue &catalogue);
 
+// The fewest records a catalogue with this version text needs to be read
+// back: its header takes five lines, six with the version line.
+int minimumRecords(const QString &versionText);
+
 // Writes the catalogue in the same layout, replacing the file atomically.
+// A TAB, CR or LF inside a text is written as a blank.
 bool write(const QString &path, const Catalogue &catalogue);
 
 // The start-up's message for OldFormat and TooShort.

@@ -1,12 +1,14 @@
 #include "Common/LineReader.h"
 
+#include "Common/TextFile.h"
+
 #include <cstring>
 
 static constexpr qsizetype kBlock = 4 << 20;
 
 LineReader::LineReader(const QString &path, qint64 begin, qint64 end) : m_file(path)
 {
-    m_open = m_file.open(QIODevice::ReadOnly);
+    m_open = TextFile::isReadableFile(path) && m_file.open(QIODevice::ReadOnly);
     if (!m_open)
         return;
     m_size = m_file.size();
@@ -32,6 +34,7 @@ bool LineReader::fill()
     if (got <= 0) {
         m_buffer.resize(kept);
         m_eof = true;
+        m_failed = got < 0 || m_file.pos() < m_limit;
         return false;
     }
     m_buffer.resize(kept + got);

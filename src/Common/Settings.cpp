@@ -55,7 +55,7 @@ QString pathsText(const QStringList &paths)
 {
     QString s;
     for (const QString &p : paths)
-        s += p + u'\t';
+        s += TextFile::fieldText(p) + u'\t';
     return TextFile::trimmed(s).toString();
 }
 
@@ -242,6 +242,10 @@ const std::vector<Key> &softwareListKeys()
                     text += u'\t' + name;
                 return always(text);
             }},
+        // The web services the look-ups open.
+        STR_KEY("testers_url ", testersUrl),
+        STR_KEY("arcadedb_url ", arcadeDbUrl),
+        STR_KEY("github_url ", githubUrl),
     };
     return keys;
 }
@@ -418,8 +422,8 @@ QStringList lines(const Settings &s, const Catalogue &catalogue)
     out.reserve(catalogue.size() * 2 + 160);
     out << QStringLiteral("### profiles and directories ###") << QString();
     for (const TMameExe &p : s.profiles) {
-        out.append(QStringLiteral("profile ") + p.Title + u'\t' + p.ExePath + u'\t' + p.WorkDir + u'\t' + p.Option
-                   + u'\t' + boolM1(p.OptEnbld));
+        out.append(QStringLiteral("profile ")
+                   + TextFile::joinFields({p.Title, p.ExePath, p.WorkDir, p.Option, boolM1(p.OptEnbld)}));
     }
     out.append(QStringLiteral("profile_no ") + QString::number(s.profileNo));
     out.append(QStringLiteral("rompath ") + pathsText(s.romPaths));

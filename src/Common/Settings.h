@@ -127,6 +127,9 @@ struct Settings {
     int swColumnSort = 1;
     QString swSearch;
     QStringList swHistory;
+    QString testersUrl = QStringLiteral("https://mametesters.org");
+    QString arcadeDbUrl = QStringLiteral("http://adb.arcadeitalia.net");
+    QString githubUrl = QStringLiteral("https://github.com");
 
     // Per-machine flags read from the file, waiting to be carried onto the records.
     std::vector<TROMTemp> romTemp;

@@ -1,6 +1,7 @@
 #include "Common/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -20,12 +21,21 @@ ReadError::ReadError(const QString &message)
 
 static const char *const kAnsiCodec = "windows-31j";
 
+bool isReadableFile(const QString &path)
+{
+    // A FIFO would block the open, a device never end; a folder is no file.
+    return QFileInfo(path).isFile();
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isReadableFile(path) || !file.open(QIODevice::ReadOnly))
         throw ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(path));
-    return file.readAll();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(path));
+    return bytes;
 }
 
 QString decodeAnsi(const QByteArray &bytes)
@@ -179,6 +189,40 @@ QStringList splitTab(QStringView line)
     return out;
 }
 
+static inline bool breaksLine(char16_t c)
+{
+    return c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+QString fieldText(const QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !breaksLine(p[i].unicode()))
+        ++i;
+    if (i == n)
+        return text;
+    QString out = text;
+    QChar *d = out.data();
+    for (; i < n; ++i) {
+        if (breaksLine(d[i].unicode()))
+            d[i] = u' ';
+    }
+    return out;
+}
+
+QString joinFields(const QStringList &fields)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += u'\t';
+        line += fieldText(fields[i]);
+    }
+    return line;
+}
+
 QStringView trimmed(QStringView text)
 {
     qsizetype b = 0, e = text.size();
@@ -194,7 +238,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // A write that fits the device's buffer only reaches the disk at the
+    // flush, and commit() does not look at a failed flush: it would rename a
+    // short file into place. So the flush is checked here, before commit.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

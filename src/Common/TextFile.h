@@ -29,7 +29,12 @@ enum class Fallback { Utf8, Ansi };
 // Encodings the program writes.
 enum class Encoding { Utf8Bom, Utf8, Ansi };
 
-// Reads a whole file's bytes; throws ReadError when it cannot be opened.
+// True for a regular file (a symbolic link to one included): the readers
+// open nothing else.
+bool isReadableFile(const QString &path);
+
+// Reads a whole file's bytes; throws ReadError when it is not a regular file
+// or cannot be opened or read.
 QByteArray readBytes(const QString &path);
 
 // Decodes by byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE); without a mark
@@ -54,6 +59,12 @@ std::vector<QStringView> splitTabViews(QStringView line);
 // The same into a vector that is reused from line to line.
 void splitTabViews(QStringView line, std::vector<QStringView> &fields);
 QStringList splitTab(QStringView line);
+
+// A text as it may stand in a TAB-separated line: every TAB, CR and LF
+// becomes a blank, so that it can neither split its line nor the file's lines.
+QString fieldText(const QString &text);
+// FIELDS joined by TABs, each as fieldText gives it.
+QString joinFields(const QStringList &fields);
 
 // Removes characters up to U+0020 from both ends.
 QStringView trimmed(QStringView text);

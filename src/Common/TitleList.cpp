@@ -229,14 +229,13 @@ QString langErrorMessage(LangResult result)
 QStringList titleListLines(const Catalogue &catalogue, bool utf8Form)
 {
     QStringList lines;
-    const QChar tab(u'\t');
     for (const TRecordset &r : catalogue.records) {
         if (r.Kana == r.DescE)
             continue;
         QString kana = r.Kana;
         if (utf8Form)
             kana.replace(u'-', u'~');
-        lines.append(r.ZipName + tab + r.DescJ + tab + kana);
+        lines.append(TextFile::joinFields({r.ZipName, r.DescJ, kana}));
     }
     return lines;
 }
@@ -245,9 +244,8 @@ QStringList englishListLines(const Catalogue &catalogue)
 {
     QStringList lines;
     lines.reserve(catalogue.size());
-    const QChar tab(u'\t');
     for (const TRecordset &r : catalogue.records)
-        lines.append(r.ZipName + tab + r.DescE + tab + r.Source + tab + r.CloneOf);
+        lines.append(TextFile::joinFields({r.ZipName, r.DescE, r.Source, r.CloneOf}));
     return lines;
 }
 

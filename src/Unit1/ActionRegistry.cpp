@@ -22,6 +22,14 @@ QAction *ActionRegistry::add(const char *name, const char *caption, const QKeySe
 
 QString ActionRegistry::followedCaption(const QString &caption, const QString &own)
 {
+    // A caption with a mnemonic of its own is shown as it is.
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (caption[i + 1] != u'&' && !caption.endsWith(u')'))
+                return caption;
+            ++i;
+        }
+    }
     static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)$"));
     const QRegularExpressionMatch m = mnemonic.match(own);
     QString text = caption;

@@ -28,7 +28,7 @@ public:
     enum class Caption { Own, Follow };
     QAction *menuItem(QMenu *menu, const char *name, const char *caption = nullptr, Caption mode = Caption::Own) const;
 
-    // The action's CAPTION with the mnemonic of the line's caption OWN.
+    // The action's CAPTION with the mnemonic of the line's caption OWN (unless CAPTION has one inside).
     static QString followedCaption(const QString &caption, const QString &own);
 
 private:

@@ -5,17 +5,21 @@
 #include "Common/InfoPanel.h"
 #include "Common/Launcher.h"
 #include "Common/TextFile.h"
+#include "Unit1/CleanupController.h"
 #include "Unit1/FilterBar.h"
 #include "Unit1/GameInfoView.h"
 #include "Unit1/GameListModel.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/HintTiming.h"
 #include "Unit1/Icons.h"
+#include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/SortArrow.h"
 #include "Unit2/Form2.h"
 #include "Unit2/ImportRun.h"
+#include "unitAbout/Form5.h"
+#include "unitScreenShotCleaner/Form6.h"
 #include "unitCommandViewer/frmCommand.h"
 
 #include <QAbstractSpinBox>
@@ -118,6 +122,11 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_joystick = new JoystickPoller(this, m_settings, ListView1, ListView2, action("actPlay"), this);
+    m_joystick->bindActions(action("actJoySelect"), action("actOJoyPOV"));
+    m_about = new TForm5(this);
+    m_cleaner = new TForm6(m_library.catalogue, m_settings, m_programDir, this);
+    m_cleanup = new CleanupController(this, m_settings, m_programDir, m_actions.all(), {ListView1, ListView2}, this);
     // A window of its own beside this one, as the other satellite windows.
     m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
@@ -144,8 +153,9 @@ const FilterState &TForm1::filters() const
 void TForm1::connectSelectionRoad()
 {
     // The road of a selection, in its order: the window's own state, the
-    // information area with the edit panel's fields and the status bar, then
-    // the actions that depend on the game.
+    // command viewer (also while it is hidden), the information area with the
+    // edit panel's fields and the status bar, then the actions that depend on
+    // the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
     connect(m_selection, &Selection::changed, m_command, [this](int record) {
         const Catalogue &c = m_library.catalogue;
@@ -157,6 +167,10 @@ void TForm1::connectSelectionRoad()
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_launch, [this] {
         m_launch->setCurrentZip(CurrentZip, !m_library.list.rows().empty());
+    });
+    connect(m_selection, &Selection::changed, m_cleanup, [this] {
+        m_cleanup->setGame(CurrentZip, CurrentDriver,
+                           m_selection->hasRecord() ? m_library.catalogue[m_selection->record()].Source : QString());
     });
     connect(m_selection, &Selection::changed, this, &TForm1::updateActions);
 }
@@ -232,6 +246,10 @@ void TForm1::connectHandlers()
     connect(action("actHistory"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::historyRow); });
     connect(action("actHistory2"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::familyZips); });
     connect(action("actOUpdateRes"), &QAction::triggered, this, &TForm1::actOUpdateResExecute);
+    action("actOAbout")->setEnabled(true);
+    connect(action("actOAbout"), &QAction::triggered, m_about, &QDialog::exec);
+    action("actFCleanupSnaps")->setEnabled(true);
+    connect(action("actFCleanupSnaps"), &QAction::triggered, m_cleaner, &QDialog::exec);
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { setInfoExpanded(!m_infoExpanded); });
 
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::columnClicked);
@@ -263,6 +281,10 @@ void TForm1::updateActions()
 {
     if (m_launch)
         m_launch->updateActions();
+    if (m_joystick)
+        m_joystick->updateActions();
+    if (m_cleanup)
+        m_cleanup->updateActions();
     const bool listFocus = ListView1->hasFocus() || ListView2->hasFocus();
     action("actCopyZipName")->setEnabled(listFocus);
     QAction *refine = action("actRRefine");
@@ -336,6 +358,7 @@ void TForm1::UpdateListView()
             selectListRow(0, false);
     } else {
         CurrentZip.clear();
+        CurrentDriver.clear();
         m_selection->clear();
         StatusBar1->setPanelText(MainStatusBar::Title, QString());
     }
@@ -676,7 +699,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (m_startupDone && !m_library.catalogue.isEmpty()) {
         gatherSettings();
-        Favorites::write(m_programDir, m_favorites);
+        if (!Favorites::write(m_programDir, m_favorites))
+            QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("お気に入りファイル書き込み失敗。"));
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
     }

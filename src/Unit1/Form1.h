@@ -25,6 +25,10 @@ class FilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
+class JoystickPoller;
+class CleanupController;
+class TForm5;
+class TForm6;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
@@ -54,6 +58,10 @@ public:
     const FilterState &filters() const;
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
+    JoystickPoller *joystick() const { return m_joystick; }
+    CleanupController *cleanup() const { return m_cleanup; }
+    TForm5 *aboutBox() const { return m_about; }
+    TForm6 *screenshotCleaner() const { return m_cleaner; }
     TForm2 *importDialog() const { return m_form2; }
     TfrmCommand *commandViewer() const { return m_command; }
     bool startupDone() const { return m_startupDone; }
@@ -154,6 +162,10 @@ private:
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
     LaunchController *m_launch = nullptr;
+    JoystickPoller *m_joystick = nullptr;
+    CleanupController *m_cleanup = nullptr;
+    TForm5 *m_about = nullptr;
+    TForm6 *m_cleaner = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;

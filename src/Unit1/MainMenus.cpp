@@ -103,8 +103,8 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     r.menuItem(file, "actFRec");
     r.menuItem(file, "actFReplay");
     file->addSeparator();
-    r.menuItem(file, "actOpenTesters", "「」をTestersで検索する(&T)");
-    r.menuItem(file, "actFArcadeDB", "「」をArcadeDBで検索する(&A)");
+    r.menuItem(file, "actOpenTesters", "「」をTestersで検索する(&T)", ActionRegistry::Caption::Follow);
+    r.menuItem(file, "actFArcadeDB", "「」をArcadeDBで検索する(&A)", ActionRegistry::Caption::Follow);
     file->addSeparator();
     QMenu *rescan = file->addMenu(QStringLiteral("ROMを再検索(&O)"));
     r.menuItem(rescan, "actFRSplit");
@@ -172,7 +172,10 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     auto deleteMenu = [&r](QMenu *parent) {
         QMenu *del = parent->addMenu(QStringLiteral("設定ファイル削除"));
         del->menuAction()->setObjectName(QStringLiteral("actDel_menu"));
-        del->setEnabled(r("actDel")->isEnabled());
+        QAction *holder = r("actDel");
+        auto sync = [del, holder] { del->setEnabled(holder->isEnabled()); };
+        sync();
+        QObject::connect(holder, &QAction::changed, del, sync);
         r.menuItem(del, "actDelCfg");
         r.menuItem(del, "actDelNv", "nvramフォルダ(&2)");
         r.menuItem(del, "actDelAutosave");

@@ -21,6 +21,11 @@ QString listXmlFailedMessage()
     return QStringLiteral("listxmlファイルが正しく出力されていません。");
 }
 
+QString softlistRefsFailedMessage(const QString &path)
+{
+    return QStringLiteral("「%1」書き込み失敗。").arg(QDir::toNativeSeparators(path));
+}
+
 QStringList makerPieces(const QString &maker)
 {
     static const std::pair<const char *, const char *> replacements[] = {
@@ -44,6 +49,116 @@ QStringList makerPieces(const QString &maker)
     return pieces;
 }
 
+namespace {
+
+// An Aho-Corasick automaton over the names of the rows, each followed by a
+// blank. Names of one character are left out: they absorb nothing.
+class NameMatcher {
+public:
+    explicit NameMatcher(const std::vector<MakerRow> &rows)
+    {
+        m_nodes.emplace_back();
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            const QString &name = rows[static_cast<size_t>(i)].Maker;
+            if (name.size() <= 1)
+                continue;
+            int node = 0;
+            for (QChar c : name)
+                node = child(node, c.unicode());
+            node = child(node, u' ');
+            m_nodes[static_cast<size_t>(node)].row = i;
+        }
+        link();
+    }
+
+    // Calls FOUND(row) for every name that occurs in TEXT, once per occurrence.
+    template <typename Found>
+    void scan(QStringView text, Found found) const
+    {
+        int state = 0;
+        for (QChar ch : text) {
+            const char16_t c = ch.unicode();
+            int next = -1;
+            while ((next = step(state, c)) < 0 && state != 0)
+                state = m_nodes[static_cast<size_t>(state)].fail;
+            state = next < 0 ? 0 : next;
+            for (int t = firstEnd(state); t > 0; t = m_nodes[static_cast<size_t>(t)].output)
+                found(m_nodes[static_cast<size_t>(t)].row);
+        }
+    }
+
+private:
+    struct Node {
+        int fail = 0;
+        int row = -1;    // the row whose name ends here
+        int output = 0;  // the nearest node down the fail chain where a name ends; 0 for none
+        std::vector<std::pair<char16_t, int>> children;
+    };
+
+    static quint64 key(int node, char16_t c) { return (quint64(quint32(node)) << 16) | c; }
+    // NODE itself when a name ends there, else the next node down its fail chain where one does.
+    int firstEnd(int node) const
+    {
+        const Node &n = m_nodes[static_cast<size_t>(node)];
+        return n.row >= 0 ? node : n.output;
+    }
+    int step(int node, char16_t c) const { return m_edges.value(key(node, c), -1); }
+
+    int child(int node, char16_t c)
+    {
+        const int existing = step(node, c);
+        if (existing >= 0)
+            return existing;
+        const int made = static_cast<int>(m_nodes.size());
+        m_nodes.emplace_back();
+        m_nodes[static_cast<size_t>(node)].children.emplace_back(c, made);
+        m_edges.insert(key(node, c), made);
+        return made;
+    }
+
+    // Fail and output links, breadth first.
+    void link()
+    {
+        std::vector<int> queue;
+        for (const auto &[c, v] : m_nodes[0].children)
+            queue.push_back(v);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int u = queue[q];
+            for (const auto &[c, v] : m_nodes[static_cast<size_t>(u)].children) {
+                int f = m_nodes[static_cast<size_t>(u)].fail;
+                int to = -1;
+                while ((to = step(f, c)) < 0 && f != 0)
+                    f = m_nodes[static_cast<size_t>(f)].fail;
+                Node &n = m_nodes[static_cast<size_t>(v)];
+                n.fail = to < 0 ? 0 : to;
+                n.output = firstEnd(n.fail);
+                queue.push_back(v);
+            }
+        }
+    }
+
+    std::vector<Node> m_nodes;
+    QHash<quint64, int> m_edges;
+};
+
+// For each row, the other rows whose name followed by a blank holds the
+// row's name followed by a blank, in table order.
+std::vector<std::vector<int>> rowsHolding(const std::vector<MakerRow> &rows)
+{
+    std::vector<std::vector<int>> holders(rows.size());
+    const NameMatcher matcher(rows);
+    for (int j = 0; j < static_cast<int>(rows.size()); ++j) {
+        matcher.scan(QString(rows[static_cast<size_t>(j)].Maker + u' '), [&](int i) {
+            std::vector<int> &h = holders[static_cast<size_t>(i)];
+            if (i != j && (h.empty() || h.back() != j))
+                h.push_back(j);
+        });
+    }
+    return holders;
+}
+
+} // namespace
+
 std::vector<MakerRow> makerTable(const QStringList &pieces)
 {
     QStringList sorted = pieces;
@@ -63,29 +178,14 @@ std::vector<MakerRow> makerTable(const QStringList &pieces)
     }
 
     // A row absorbs every other row in which its name, followed by a blank,
-    // occurs inside that row's name followed by a blank. The rows holding a
-    // text are found through every text that ends at a blank of their name.
-    QHash<QString, std::vector<int>> endingAtBlank;
-    for (int j = 0; j < static_cast<int>(rows.size()); ++j) {
-        const QString s = rows[static_cast<size_t>(j)].Maker + u' ';
-        for (qsizetype blank = s.indexOf(u' '); blank >= 0; blank = s.indexOf(u' ', blank + 1)) {
-            for (qsizetype start = 0; start <= blank; ++start) {
-                std::vector<int> &holders = endingAtBlank[s.mid(start, blank - start + 1)];
-                if (holders.empty() || holders.back() != j)
-                    holders.push_back(j);
-            }
-        }
-    }
+    // occurs inside that row's name followed by a blank. All names are
+    // looked for in all names at once, in time linear in their length.
+    const std::vector<std::vector<int>> holders = rowsHolding(rows);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         MakerRow &row = rows[static_cast<size_t>(i)];
         if (row.Clone || row.Maker.size() <= 1)
             continue;
-        const auto it = endingAtBlank.constFind(row.Maker + u' ');
-        if (it == endingAtBlank.constEnd())
-            continue;
-        for (int j : it.value()) {
-            if (j == i)
-                continue;
+        for (int j : holders[static_cast<size_t>(i)]) {
             row.Count += rows[static_cast<size_t>(j)].Count;
             rows[static_cast<size_t>(j)].Clone = true;
         }
@@ -187,34 +287,54 @@ Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool wri
     Outcome out;
     if (progress)
         progress->setText(QStringLiteral("データ解析中..."));
+    const QDir dir(programDir);
+    if (!QDir().mkpath(programDir)) {
+        out.messages << QStringLiteral("フォルダ「%1」を作成できません。").arg(QDir::toNativeSeparators(programDir))
+                     << listXmlFailedMessage();
+        return out;
+    }
     const QFileInfo info(xmlPath);
-    if (!info.exists() || info.size() / 1024 <= 10) {
+    if (!TextFile::isReadableFile(xmlPath) || info.size() / 1024 <= 10) {
         out.messages << listXmlFailedMessage();
         return out;
     }
     ListXmlParser::Result parsed = ListXmlParser::parse(xmlPath, progress);
+    // An output cut off (MAME stopped, the disk ran full) lacks the machines
+    // after the cut; it must not replace anything.
+    if (parsed.endedInsideMachine || !parsed.complete) {
+        out.messages << listXmlFailedMessage();
+        return out;
+    }
 
     if (writeSoftlistRefs) {
-        const QDir dir(programDir);
-        dir.mkpath(QStringLiteral("softlists"));
-        TextFile::writeLines(dir.filePath(QStringLiteral("softlists/_master.csv")), parsed.softlistLines,
-                             TextFile::Encoding::Utf8);
+        const QString master = dir.filePath(QStringLiteral("softlists/_master.csv"));
+        if (!dir.mkpath(QStringLiteral("softlists"))
+            || !TextFile::writeLines(master, parsed.softlistLines, TextFile::Encoding::Utf8)) {
+            out.messages << softlistRefsFailedMessage(master) << listXmlFailedMessage();
+            return out;
+        }
     }
     if (parsed.records.empty()) {
         out.messages << listXmlFailedMessage();
         return out;
     }
-    if (static_cast<qsizetype>(parsed.records.size()) > kMaxRecords) {
-        out.messages << QStringLiteral("機種の数が多すぎます（%1 件。最大 %2 件）。")
-                            .arg(parsed.records.size())
-                            .arg(kMaxRecords)
+    const qsizetype machines = static_cast<qsizetype>(parsed.records.size());
+    if (machines > kMaxRecords) {
+        out.messages << QStringLiteral("機種の数が多すぎます（%1 件。最大 %2 件）。").arg(machines).arg(kMaxRecords)
+                     << listXmlFailedMessage();
+        return out;
+    }
+    // Too few records make a file the loader refuses as too short.
+    const int fewest = CatalogueFile::minimumRecords(parsed.build.value_or(previousVersion));
+    if (machines < fewest) {
+        out.messages << QStringLiteral("機種の数が少なすぎます（%1 件。最低 %2 件）。").arg(machines).arg(fewest)
                      << listXmlFailedMessage();
         return out;
     }
     const Catalogue c = build(std::move(parsed), previousVersion, progress);
     if (progress)
         progress->setText(QStringLiteral("リソースファイル出力中..."));
-    if (!CatalogueFile::write(QDir(programDir).filePath(CatalogueFile::fileName()), c)) {
+    if (!CatalogueFile::write(dir.filePath(CatalogueFile::fileName()), c)) {
         out.messages << QStringLiteral("リソースファイル書き込み失敗。") << listXmlFailedMessage();
         return out;
     }

@@ -37,11 +37,16 @@ struct Outcome {
 };
 
 // The whole machine-list import: parse XMLPATH, write softlists/_master.csv
-// (when WRITESOFTLISTREFS) and PROGRAMDIR/kestrelan.data. The previous
-// catalogue file stays as it was unless the new one was written completely.
+// (when WRITESOFTLISTREFS) and PROGRAMDIR/kestrelan.data, creating
+// PROGRAMDIR when it is missing. The previous catalogue file stays as it was
+// unless the new one was written completely: an output that does not end
+// with MAME's closing line, too few or too many machines, or a failed write
+// of _master.csv end the import before it.
 Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
                      const QString &previousVersion, Progress *progress);
 
 QString listXmlFailedMessage();
+// softlists/_master.csv could not be written.
+QString softlistRefsFailedMessage(const QString &path);
 
 } // namespace CatalogueBuilder

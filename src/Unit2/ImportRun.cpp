@@ -59,6 +59,12 @@ Outcome run(const Options &o, Progress *progress)
 {
     Outcome out;
     out.ok = true;
+    // MAME's outputs go into the program folder, which a first run may still have to make.
+    if (!QDir().mkpath(o.programDir)) {
+        out.ok = false;
+        out.messages << QStringLiteral("フォルダ「%1」を作成できません。").arg(QDir::toNativeSeparators(o.programDir));
+        return out;
+    }
     const QDir dir(o.programDir);
     const QString softTmp = dir.filePath(listSoftwareTmp());
     const QString xmlTmp = dir.filePath(listXmlTmp());

@@ -52,9 +52,11 @@ inline bool containsAt(QByteArrayView line, const char *needle, qsizetype n, qsi
     return false;
 }
 
+// Every value read ends up in a TAB-separated line of the catalogue or of
+// _master.csv, where a TAB or a CR inside it would split the line.
 inline QString text(QByteArrayView bytes)
 {
-    return QString::fromUtf8(bytes);
+    return TextFile::fieldText(QString::fromUtf8(bytes));
 }
 
 // The per-machine working state.
@@ -151,6 +153,10 @@ void Parser::run()
     m_result.records.reserve(static_cast<size_t>(qMin<qint64>(m_reader.size() / 6000 + 16, kMaxRecords + 1)));
     QByteArrayView line;
     while (nextLine(line)) {
+        if (STARTS(line, "</mame>")) {
+            m_result.complete = true;
+            continue;
+        }
         if (contains(line, "<mame build=")) {
             QString build = text(attr(line, "build"));
             const qsizetype paren = build.indexOf(u'(');
@@ -178,6 +184,8 @@ void Parser::run()
         }
         finishMachine();
     }
+    if (m_reader.failed())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(m_path));
 }
 
 void Parser::append(Parser &&later)
@@ -190,6 +198,7 @@ void Parser::append(Parser &&later)
     if (later.m_result.build)
         m_result.build = later.m_result.build;
     m_result.endedInsideMachine = later.m_result.endedInsideMachine;
+    m_result.complete = later.m_result.complete;
 }
 
 Result Parser::finish()
@@ -208,7 +217,7 @@ Result Parser::finish()
 qint64 splitPoint(const QString &path, qint64 threshold)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < threshold)
+    if (!TextFile::isReadableFile(path) || !f.open(QIODevice::ReadOnly) || f.size() < threshold)
         return -1;
     const qint64 from = f.size() / 2;
     if (!f.seek(from))
@@ -254,7 +263,6 @@ void Parser::bodyLine(QByteArrayView line)
     TRecordset &r = m_machine.r;
     if (STARTS(line, "\t\t<desc")) {
         r.DescE = XmlText::DecodeXmlEntities(text(elementText(line)));
-        r.DescE.replace(u'\t', u' ');
     } else if (STARTS(line, "\t\t<year")) {
         r.Year = m_pool.intern(text(elementText(line)));
     } else if (STARTS(line, "\t\t<manu")) {

@@ -21,10 +21,12 @@ struct Result {
     QStringList softlistLines;         // "zip TAB list TAB list…", one per machine using lists
     std::optional<QString> build;      // the MAME build text, when the file names one
     bool endedInsideMachine = false;   // the file stopped before a machine's end line
+    bool complete = false;             // the file reached MAME's closing "</mame>" line
 };
 
 // Parses the file. Throws TextFile::ReadError when an attribute that must be
-// a number is not one, and when the stop request of the progress is raised.
+// a number is not one, when the file cannot be read, and when the stop
+// request of the progress is raised. A TAB, CR or LF inside a value becomes a blank.
 // A file of SPLITTHRESHOLD bytes or more is read in two parts at once (-1: never).
 Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16 << 20);
 

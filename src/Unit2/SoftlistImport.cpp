@@ -156,9 +156,10 @@ inline bool starts(QByteArrayView line, const char *prefix)
     return line.size() >= qsizetype(n) && std::memcmp(line.data(), prefix, n) == 0;
 }
 
+// Every value ends up in a TAB-separated line of _softlist.data.
 inline QString text(QByteArrayView b)
 {
-    return QString::fromUtf8(b);
+    return TextFile::fieldText(QString::fromUtf8(b));
 }
 
 } // namespace
@@ -177,7 +178,7 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
     const QDir dir(programDir);
     dir.mkpath(QStringLiteral("softlists"));
     const QFileInfo info(fileName);
-    if (!info.exists() || info.size() / 1024 <= 20)
+    if (!TextFile::isReadableFile(fileName) || info.size() / 1024 <= 20)
         return false;
     LineReader reader(fileName);
     if (!reader.isOpen())
@@ -205,7 +206,14 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
     };
     next(); // the XML declaration
     bool haveLine = next();
+    // Only an output that reaches MAME's closing line holds every list.
+    bool complete = false;
     while (haveLine) {
+        if (starts(line, "</softwarelists>")) {
+            complete = true;
+            haveLine = next();
+            continue;
+        }
         if (!starts(line, "\t<softwarelist")) {
             haveLine = next();
             continue;
@@ -256,6 +264,10 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
         if (haveLine)
             haveLine = next();
     }
+    if (reader.failed())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(fileName));
+    if (!complete)
+        return false;
     return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), out);
 }
 

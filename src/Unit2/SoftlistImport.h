@@ -18,8 +18,11 @@ struct TSoftware {
     QString supported;
 };
 
-// Converts the file; true when softlists/_softlist.data was written.
-// Throws TextFile::ReadError when the stop request of the progress is raised.
+// Converts the file; true when softlists/_softlist.data was written. False,
+// and the previous file kept, also for an output that does not reach MAME's
+// closing "</softwarelists>" line. A TAB, CR or LF inside a value becomes a
+// blank. Throws TextFile::ReadError when the file cannot be read and when the
+// stop request of the progress is raised.
 bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress);
 
 QString DecodeSoftlistText(QString text);

@@ -1,4 +1,5 @@
 // kestrelan: one running copy per user; a second start raises the first one's window.
+#include "Common/Build.h"
 #include "Common/ProgramFolder.h"
 #include "Common/TextFile.h"
 #include "Unit1/Form1.h"
@@ -9,6 +10,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,9 +35,15 @@ bool raiseRunningCopy()
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s Build No. %d\n", programName(), kBuildNumber);
+            return 0;
+        }
+    }
     KestrelanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrelan"));
     if (raiseRunningCopy())
         return 0;
     QLocalServer server;
@@ -48,6 +58,7 @@ int main(int argc, char **argv)
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Noto Sans CJK JP")});
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Noto Sans CJK JP")});
     QFont ui(QStringLiteral("メイリオ"));
     ui.setPixelSize(12);
     QApplication::setFont(ui);

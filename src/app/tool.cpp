@@ -1,7 +1,10 @@
 // kestrelan-tool: the headless companion of Kestrelan for scripts and cabinets.
+#include "Common/Build.h"
 #include "Common/CatalogueFile.h"
 #include "Common/FilterState.h"
 #include "Common/Library.h"
+#include "Common/MameFiles.h"
+#include "unitScreenShotCleaner/ShotCleaner.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
 #include "Common/Launcher.h"
@@ -25,9 +28,11 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -68,6 +73,11 @@ void usage()
         "                                      --dry-run prints program, dir and arguments instead\n"
         "  profiles                            print the profiles (index, title, exe, workdir, option,\n"
         "                                      options enabled), \"*\" before the current one\n"
+        "  clean ZIP --cfg|--nvram|--sta|--all [--dry-run]\n"
+        "                                      delete what the clean-up menu deletes for ZIP (with\n"
+        "                                      --dry-run, print the paths only)\n"
+        "  shots analyse|clean                 list (or move to the trash) what the screenshot cleaner\n"
+        "                                      finds in the snapshot folder\n"
         "  command ZIP [--section N] [--mirror] [--zentohan] [--png FILE]\n"
         "                                      the game's (or its master's) sections in command.dat:\n"
         "                                      their titles; with --section its text, and with --png\n"
@@ -110,6 +120,7 @@ struct Options {
     bool softlist = true;
     QHash<QString, QString> values; // the list options that take a value
     bool english = false;
+    QSet<QString> flags; // the clean command's switches
 };
 
 bool parseOptions(const QStringList &argv, Options &o)
@@ -130,6 +141,9 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.softlist = false;
         } else if (a == QLatin1String("--english")) {
             o.english = true;
+        } else if (static const QSet<QString> switches{"cfg", "nvram", "sta", "all", "dry-run"};
+                   a.startsWith(QLatin1String("--")) && switches.contains(a.mid(2))) {
+            o.flags.insert(a.mid(2));
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             static const QStringList valued{"search", "mode", "etc", "maker", "year", "cpu", "sound",
                                             "version", "hide", "sort"};
@@ -515,6 +529,110 @@ int runLaunch(const LaunchOptions &o)
 }
 
 // kNotLaunchCommand when ARGV names another command.
+// Deletes (or with --dry-run names) what the clean-up menu deletes for a game.
+int runClean(const Options &o)
+{
+    const QSet<QString> kinds = o.flags - QSet<QString>{"dry-run"};
+    if (o.args.size() != 1 || kinds.size() != 1) {
+        usage();
+        return kUsage;
+    }
+    Settings settings;
+    try {
+        SettingsFile::LoadSettings(o.dir, settings);
+    } catch (const TextFile::ReadError &e) {
+        writeErr(QStringLiteral("kestrelan.ini: ") + e.message());
+        return 1;
+    }
+    const GameFiles f = GameFiles::of(settings, o.dir, o.args[0]);
+    const QString kind = *kinds.begin();
+    // What the chosen menu item would delete, in its order.
+    QStringList paths;
+    const QStringList existing = f.existing();
+    auto has = [&](const QString &path, bool folder) { return existing.contains(shownPath(path, folder)); };
+    if (kind == QLatin1String("cfg") && has(f.cfg, false))
+        paths << f.cfg;
+    else if (kind == QLatin1String("nvram")) {
+        if (has(f.nvDir, true))
+            paths << f.nvDir;
+        else if (has(f.nvDir9, true))
+            paths << f.nvDir9;
+        else if (has(f.nv, false))
+            paths << f.nv;
+    } else if (kind == QLatin1String("sta") && has(f.autoSta, false))
+        paths << f.autoSta;
+    if (kind == QLatin1String("all")) {
+        for (const QString &line : existing)
+            writeOut(line + u'\n');
+        if (o.flags.contains("dry-run") || existing.isEmpty())
+            return 0;
+        if (f.deleteAll() == GameFiles::Result::Failed) {
+            writeErr(QStringLiteral("削除に失敗しました。   "));
+            return 1;
+        }
+        return 0;
+    }
+    for (const QString &p : paths) {
+        const bool folder = QFileInfo(p).isDir();
+        writeOut(shownPath(p, folder) + u'\n');
+        if (o.flags.contains("dry-run"))
+            continue;
+        const bool ok = folder ? QDir(p).removeRecursively() : QFile::remove(p);
+        if (!ok) {
+            writeErr(QStringLiteral("削除できませんでした。   "));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The screenshot cleaner without its window: every task ticked.
+int runShots(const Options &o)
+{
+    if (o.args.size() != 1 || (o.args[0] != QLatin1String("analyse") && o.args[0] != QLatin1String("clean"))) {
+        usage();
+        return kUsage;
+    }
+    Library library(o.dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return 1;
+    const QString snap = QDir(o.dir).filePath(settings.snapshotDirectory);
+    if (!QFileInfo(snap).isDir()) {
+        writeErr(QStringLiteral("スクリーンショットのフォルダがありません。"));
+        return 1;
+    }
+    const ShotCleaner::Tasks tasks;
+    QString out;
+    int status = 0;
+    if (o.args[0] == QLatin1String("analyse")) {
+        std::vector<ShotCleaner::Entry> entries;
+        if (!ShotCleaner::classify(snap, library.catalogue, tasks, entries)) {
+            writeErr(QStringLiteral("検索中にエラーが起きました。"));
+            status = 1;
+        }
+        int files = 0, folders = 0;
+        for (const ShotCleaner::Entry &e : entries) {
+            for (const ShotCleaner::Row &r : ShotCleaner::rowsOf(e))
+                out += r.kind + u'\t' + r.name + u'\n';
+            (e.folder() ? folders : files) += 1;
+        }
+        out += ShotCleaner::analysedText(files, folders) + u'\n';
+    } else {
+        const ShotCleaner::Outcome done =
+            ShotCleaner::clean(snap, library.catalogue, tasks, [](const QString &path) { return QFile::moveToTrash(path); });
+        for (const ShotCleaner::Row &r : done.rows)
+            out += r.kind + u'\t' + r.name + u'\n';
+        out += ShotCleaner::cleanedText(done.files, done.folders) + u'\n';
+        if (done.readError) {
+            writeErr(QStringLiteral("削除中にエラーが起きました。"));
+            status = 1;
+        }
+    }
+    writeOut(out);
+    return status;
+}
+
 int runLauncherCommand(const QStringList &argv)
 {
     LaunchOptions o;
@@ -681,6 +799,12 @@ int runCommandViewerCommand(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kestrelan-tool (%s) Build No. %d\n", programName(), kBuildNumber);
+            return 0;
+        }
+    }
     if (const int r = runCommandViewerCommand(argc, argv); r != kNotCommandViewerCommand)
         return r;
     QCoreApplication app(argc, argv);
@@ -696,6 +820,10 @@ int main(int argc, char **argv)
         o.dir = ProgramFolder::current();
     if (o.command == QLatin1String("info"))
         return runInfo(o);
+    if (o.command == QLatin1String("clean"))
+        return runClean(o);
+    if (o.command == QLatin1String("shots"))
+        return runShots(o);
     if (o.command == QLatin1String("list"))
         return runList(o);
     if (o.command == QLatin1String("import"))

@@ -92,6 +92,28 @@ private slots:
         QCOMPARE(r.searchYear, s.searchYear);
     }
 
+    // A TAB or a line break inside a profile field or a folder would shift
+    // the fields of its line or split the file's lines; each is written as a blank.
+    void breaksInFieldsAreWrittenAsBlanks()
+    {
+        Settings s;
+        s.profiles = {{"MAME\t0.251", "/usr/games/mame", "/home/u\rmame", "-window\n-nomax", false}};
+        s.profileNo = 0;
+        s.romPaths = {"roms\tone", "two"};
+        QTemporaryDir dir;
+        QVERIFY(SaveSettings(dir.path(), s, Catalogue()));
+        Settings r;
+        QVERIFY(LoadSettings(dir.path(), r));
+        QCOMPARE(r.profiles.size(), size_t(1));
+        QCOMPARE(r.profiles[0].Title, QString("MAME 0.251"));
+        QCOMPARE(r.profiles[0].ExePath, QString("/usr/games/mame"));
+        QCOMPARE(r.profiles[0].WorkDir, QString("/home/u mame"));
+        QCOMPARE(r.profiles[0].Option, QString("-window -nomax"));
+        QVERIFY(!r.profiles[0].OptEnbld);
+        QCOMPARE(r.profileNo, 0);
+        QCOMPARE(r.romPaths, (QStringList{"roms one", "two"}));
+    }
+
     void writesTheSectionsInOrder()
     {
         Settings s;

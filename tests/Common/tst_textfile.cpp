@@ -1,8 +1,16 @@
+#include "Common/CatalogueFile.h"
+#include "Common/Favorites.h"
+#include "Common/Settings.h"
 #include "Common/TextFile.h"
+#include "Common/TitleList.h"
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace TextFile;
 
@@ -93,16 +101,104 @@ private slots:
         QCOMPARE(TestUtil::readFile(path), QByteArray("\x83\x70?\x83\x4E?~\r\n"));
     }
 
+    void replacesAtomically_data()
+    {
+        QTest::addColumn<int>("size");
+        // Under the write buffer the bytes only reach the disk at the flush.
+        QTest::newRow("under the write buffer") << 100;
+        QTest::newRow("past the write buffer") << 40 * 1024;
+    }
     void replacesAtomically()
     {
-        QTemporaryDir tmp;
-        const QString path = tmp.filePath("keep.txt");
+        QFETCH(int, size);
+        TestUtil::SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath("keep.txt");
         TestUtil::writeFile(path, "old\r\n");
-        // A folder in the way of the temporary file's target cannot be written: the old file stays.
+        disk.fill();
+        // The old file's page is all a writer that truncates in place would
+        // need for the small text, and not enough for the large one: either
+        // way it is caught, by its success or by the old text gone.
+        const QStringList lines{QString(size, u'n')};
+        QVERIFY(!writeLines(path, lines, Encoding::Utf8Bom));
+        QCOMPARE(TestUtil::readFile(path), QByteArray("old\r\n"));
+        QVERIFY(!writeBytes(path, QByteArray(size, 'n')));
+        QCOMPARE(TestUtil::readFile(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+
+        QVERIFY(QFile::remove(disk.filePath(".filler")));
+        QVERIFY(writeLines(path, lines, Encoding::Utf8Bom));
+        QCOMPARE(readLines(path), lines);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+    }
+
+    // Each file the program writes for itself, small enough to stay in the
+    // write buffer, on a disk with no byte left: the writer says so and the
+    // old file stays.
+    void everyWriterReportsAFullDisk()
+    {
+        TestUtil::SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString dir = disk.path();
+        Catalogue c = TestUtil::catalogueOf({"alpha", "beta", "gamma", "delta"});
+        c.records[0].DescJ = QStringLiteral("アルファ");
+        c.records[0].Kana = QStringLiteral("あるふぁ");
+        const std::vector<std::pair<QString, std::function<bool()>>> writers{
+            {Favorites::fileName(), [&] { return Favorites::write(dir, {"\tfolder", "alpha\tAlpha"}); }},
+            {SettingsFile::fileName(), [&] { return SettingsFile::SaveSettings(dir, Settings(), c); }},
+            {CatalogueFile::fileName(), [&] { return CatalogueFile::write(disk.filePath("kestrelan.data"), c); }},
+            {"mame32j.lst", [&] { return TitleList::WriteTitleListAnsi(c, disk.filePath("mame32j.lst")); }},
+            {"mame32jp.lst", [&] { return TitleList::WriteTitleListUtf8(c, disk.filePath("mame32jp.lst")); }},
+            {"mame.lst", [&] { return TitleList::WriteEnglishList(c, disk.filePath("mame.lst")); }},
+        };
+        for (const auto &w : writers)
+            TestUtil::writeFile(disk.filePath(w.first), "old " + w.first.toUtf8());
+        disk.fill();
+        for (const auto &w : writers) {
+            QVERIFY2(!w.second(), qPrintable(w.first));
+            QCOMPARE(TestUtil::readFile(disk.filePath(w.first)), "old " + w.first.toUtf8());
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), qsizetype(writers.size()));
+        QVERIFY(QFile::remove(disk.filePath(".filler")));
+        for (const auto &w : writers)
+            QVERIFY2(w.second(), qPrintable(w.first));
+    }
+
+    void writeIntoMissingFolderFails()
+    {
+        QTemporaryDir tmp;
         QVERIFY(!writeLines(tmp.filePath("missing/dir/x.txt"), {"x"}, Encoding::Utf8Bom));
-        QVERIFY(writeLines(path, {"new"}, Encoding::Utf8Bom));
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.txt"});
-        QCOMPARE(readLines(path), QStringList{"new"});
+        QVERIFY(!QFileInfo::exists(tmp.filePath("missing")));
+    }
+
+    void readsOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("device") << "device";
+    }
+    void readsOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir tmp;
+        QString path = tmp.filePath("kestrelan.data");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            path = "/dev/zero";
+        // Opening the FIFO would wait for a writer, reading the device would never end.
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(!isReadableFile(path));
+        QVERIFY_THROWS_EXCEPTION(ReadError, readBytes(path));
+        QVERIFY_THROWS_EXCEPTION(ReadError, readLines(path));
+        TestUtil::writeFile(tmp.filePath("regular"), "a\r\n");
+        QVERIFY(QFile::link(tmp.filePath("regular"), tmp.filePath("link")));
+        QCOMPARE(readLines(tmp.filePath("link")), QStringList{"a"});
     }
 
     void convertsNumbers_data()

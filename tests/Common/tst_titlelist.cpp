@@ -185,6 +185,16 @@ private slots:
         QVERIFY(WriteEnglishList(c, tmp.filePath("mame.lst")));
         QCOMPARE(TestUtil::readFile(tmp.filePath("mame.lst")),
                  QByteArray("pacman\tpacman\tpacman.cpp\tpuckman\r\npuckman\tPuck Man (Japan set 1)\tpacman.cpp\t\r\n"));
+
+        // An edited title with a TAB or a line break keeps its line whole.
+        c[0].DescE = "Pac\tMan\r\n";
+        c[1].DescJ = QStringLiteral("パック\tマン");
+        c[1].Kana = QStringLiteral("ぱっく\rまん");
+        QVERIFY(WriteEnglishList(c, tmp.filePath("mame.lst")));
+        QCOMPARE(TestUtil::readFile(tmp.filePath("mame.lst")).left(30), QByteArray("pacman\tPac Man  \tpacman.cpp\tpu"));
+        QVERIFY(WriteTitleListUtf8(c, tmp.filePath("mame32j.lst")));
+        QCOMPARE(TextFile::readLines(tmp.filePath("mame32j.lst")),
+                 (QStringList{"pacman\tpacman\tpacman", QStringLiteral("puckman\tパック マン\tぱっく まん")}));
     }
 
     void readsMessageCatalogues()

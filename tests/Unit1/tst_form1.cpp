@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
@@ -119,6 +120,18 @@ QStringList iniLines(const QString &dir)
     return QString::fromUtf8(TestUtil::readFile(QDir(dir).filePath("kestrelan.ini"))).split("\r\n");
 }
 
+// Line by line, so that a failure names the first line that differs.
+bool sameLines(const QStringList &now, const QStringList &before)
+{
+    for (qsizetype i = 0; i < qMax(now.size(), before.size()); ++i) {
+        if (now.value(i) != before.value(i)) {
+            qWarning("line %d: %s, was %s", int(i + 1), qPrintable(now.value(i)), qPrintable(before.value(i)));
+            return false;
+        }
+    }
+    return true;
+}
+
 QSplitter *splitter(TForm1 &f, const char *name)
 {
     auto *s = f.findChild<QSplitter *>(QString::fromLatin1(name));
@@ -182,8 +195,8 @@ private slots:
         };
         QCOMPARE(menu(0), QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"),
                                        QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("inpファイルを再生(&L)..."),
-                                       QStringLiteral("—"), QStringLiteral("「」をTestersで検索する(&T)"),
-                                       QStringLiteral("「」をArcadeDBで検索する(&A)"), QStringLiteral("—"),
+                                       QStringLiteral("—"), QStringLiteral("&Testersで検索..."),
+                                       QStringLiteral("&ArcadeDBで検索..."), QStringLiteral("—"),
                                        QStringLiteral("ROMを再検索(&O) >"), QStringLiteral("  スプリットセットで検索(&S)"),
                                        QStringLiteral("  マージセットで検索(&M)"),
                                        QStringLiteral("スクリーンショットクリーナー...(&Y)"), QStringLiteral("—"),
@@ -502,8 +515,7 @@ private slots:
         for (int cycle = 0; cycle < 3; ++cycle) {
             startAndClose(dir.path());
             const QStringList now = iniLines(dir.path());
-            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
-                QCOMPARE(now.value(i), previous.value(i));
+            QVERIFY(sameLines(now, previous));
             previous = now;
         }
     }
@@ -539,8 +551,7 @@ private slots:
                 QVERIFY(f.close());
             }
             const QStringList now = iniLines(dir.path());
-            for (qsizetype i = 0; i < qMax(now.size(), previous.size()); ++i)
-                QCOMPARE(now.value(i), previous.value(i));
+            QVERIFY(sameLines(now, previous));
             previous = now;
         }
     }
@@ -727,6 +738,39 @@ private slots:
                  (QStringList{"galaga", "-nowindow"}));
         QCOMPARE(f.ComboBox1->currentIndex(), 0);
         qunsetenv("RECORDER_OUT");
+    }
+
+    // Closing on a full disk: each file that could not be written is named in
+    // a message, and the one from the last run stays.
+    void closingOnAFullDiskKeepsTheFiles()
+    {
+        TestUtil::SmallDisk disk(512);
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        makeProgramFolder(disk.path());
+        TestUtil::writeFile(disk.filePath("kestrelan.ini"), "### interface ###\r\nhide_mess -1\r\n");
+        TestUtil::writeFile(disk.filePath("favorites.ini"), "\xEF\xBB\xBF\tfolder\r\n");
+        QStringList texts;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    texts << box->text();
+                    box->accept();
+                }
+            }
+        });
+        answer.start(10);
+        {
+            TForm1 f(disk.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            disk.fill();
+            QVERIFY(f.close());
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("お気に入りファイル書き込み失敗。"), QStringLiteral("設定ファイル書き込み失敗。")}));
+        QCOMPARE(TestUtil::readFile(disk.filePath("kestrelan.ini")), QByteArray("### interface ###\r\nhide_mess -1\r\n"));
+        QCOMPARE(TestUtil::readFile(disk.filePath("favorites.ini")), QByteArray("\xEF\xBB\xBF\tfolder\r\n"));
     }
 
     void anUnhandledErrorKeepsTheSettingsFile()

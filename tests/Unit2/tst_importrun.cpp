@@ -129,6 +129,41 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("listsoftware.tmp")));
     }
 
+    // MAME writing onto a full disk leaves an output cut short; the import
+    // fails and the catalogue there was stays.
+    void fullDiskKeepsThePreviousCatalogue()
+    {
+        TestUtil::SmallDisk disk(128);
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString dir = disk.path();
+        TestUtil::writeFile(QDir(dir).filePath("kestrelan.data"), "previous");
+        QByteArray machines;
+        for (int i = 0; i < 400; ++i)
+            machines += "\t<machine name=\"m" + QByteArray::number(i) + "\">\n\t\t<description>M</description>\n\t</machine>\n";
+        TestUtil::writeFile(m_fixtures.filePath("long.xml"),
+                            padded("<?xml version=\"1.0\"?>\n", "<mame build=\"0.251\">\n" + machines + "</mame>\n", 11));
+        qputenv("FAKE_MAME_XML", m_fixtures.filePath("long.xml").toUtf8());
+        disk.fill(16 * 1024);
+        const ImportRun::Outcome out = ImportRun::run({m_mame, dir, false, QString()}, nullptr);
+        QVERIFY(!out.ok);
+        QCOMPARE(out.messages, QStringList{CatalogueBuilder::listXmlFailedMessage()});
+        QCOMPARE(TestUtil::readFile(QDir(dir).filePath("kestrelan.data")), QByteArray("previous"));
+        const qint64 captured = QFileInfo(QDir(dir).filePath("listxml.tmp")).size();
+        QVERIFY(captured > 10 * 1024 && captured < QFileInfo(m_fixtures.filePath("long.xml")).size());
+    }
+
+    void missingProgramFolderIsCreated()
+    {
+        QTemporaryDir base;
+        const QString dir = base.filePath("not yet");
+        const ImportRun::Outcome out = ImportRun::run({m_mame, dir, false, QString()}, nullptr);
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+        Catalogue c;
+        QCOMPARE(CatalogueFile::load(QDir(dir).filePath("kestrelan.data"), c), 0);
+        QCOMPARE(c.size(), 5);
+    }
+
     void missingMameIsReported()
     {
         QTemporaryDir dir;

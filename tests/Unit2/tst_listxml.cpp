@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace CatalogueBuilder;
 
 namespace {
@@ -37,6 +39,36 @@ QByteArray listXml(QByteArray machines, const QByteArray &build = "0.261 (mame02
 QByteArray machine(const QByteArray &name, const QByteArray &body, const QByteArray &extra)
 {
     return "\t<machine name=\"" + name + "\" sourcefile=\"test.cpp\"" + extra + ">\n" + body + "\t</machine>\n";
+}
+
+// A -listxml file of exactly these machines, each with a description only.
+QByteArray listXmlOf(int machines, bool withBuild)
+{
+    QByteArray body;
+    for (int i = 0; i < machines; ++i)
+        body += machine("m" + QByteArray::number(i), "\t\t<description>M</description>\n");
+    QByteArray xml = listXml(body);
+    const qsizetype fillers = xml.indexOf("\t<machine name=\"zz1\"");
+    xml.remove(fillers, xml.indexOf("</mame>") - fillers);
+    if (!withBuild)
+        xml.replace("<mame build=\"0.261 (mame0261)\"", "<mame");
+    return xml;
+}
+
+// The reference rule of the maker absorption, pair by pair.
+std::vector<MakerRow> absorbedByDefinition(std::vector<MakerRow> rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Clone || rows[i].Maker.size() <= 1)
+            continue;
+        for (size_t j = 0; j < rows.size(); ++j) {
+            if (j != i && (rows[j].Maker + u' ').contains(rows[i].Maker + u' ')) {
+                rows[i].Count += rows[j].Count;
+                rows[j].Clone = true;
+            }
+        }
+    }
+    return rows;
 }
 
 struct Import {
@@ -246,6 +278,13 @@ private slots:
             << QStringLiteral("refresh");
         QTest::newRow("clock not a number")
             << listXml(machine("a", "\t\t<chip type=\"cpu\" tag=\"m\" name=\"Z80\" clock=\"\"/>\n")) << QStringLiteral("clock");
+        // Outputs cut off: a partial list must not replace a whole one.
+        const QByteArray whole = listXml(machine("a", "\t\t<description>A</description>\n"));
+        QByteArray unclosed = whole;
+        unclosed.chop(QByteArray("</mame>\n").size());
+        QTest::newRow("without the closing line") << unclosed << QString();
+        QTest::newRow("cut inside a machine") << unclosed + "\t<machine name=\"b\">\n\t\t<description>B" << QString();
+        QTest::newRow("cut inside the last line") << QByteArray(whole).left(whole.size() - 3) << QString();
     }
     void failuresLeaveThePreviousCatalogue()
     {
@@ -269,16 +308,200 @@ private slots:
         QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("old catalogue"));
     }
 
+    void cutOutputKeepsTheSoftlistReferences()
+    {
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("kestrelan.data"), "old catalogue");
+        TestUtil::writeFile(dir.filePath("softlists/_master.csv"), "old references");
+        QByteArray xml = listXml(machine("a", "\t\t<softwarelist tag=\"c\" name=\"l\" status=\"original\"/>\n"));
+        xml.chop(QByteArray("</mame>\n").size());
+        TestUtil::writeFile(dir.filePath("listxml.tmp"), xml);
+        const auto out = ParseListXml(dir.filePath("listxml.tmp"), dir.path(), true, QString(), nullptr);
+        QVERIFY(!out.ok);
+        QCOMPARE(out.messages, QStringList{listXmlFailedMessage()});
+        QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("old catalogue"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_master.csv")), QByteArray("old references"));
+    }
+
+    // A catalogue file of fewer than ten lines is refused by the loader, so
+    // an import that would write one is refused before it writes.
+    void tooFewMachinesAreRefused_data()
+    {
+        QTest::addColumn<int>("machines");
+        QTest::addColumn<bool>("withBuild");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("one") << 1 << true << false;
+        QTest::newRow("three") << 3 << true << false;
+        QTest::newRow("four with a build line") << 4 << true << true;
+        QTest::newRow("four without a build line") << 4 << false << false;
+        QTest::newRow("five without a build line") << 5 << false << true;
+    }
+    void tooFewMachinesAreRefused()
+    {
+        QFETCH(int, machines);
+        QFETCH(bool, withBuild);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("kestrelan.data"), "old catalogue");
+        TestUtil::writeFile(dir.filePath("listxml.tmp"), listXmlOf(machines, withBuild));
+        // No earlier version text to fall back on.
+        const auto out = ParseListXml(dir.filePath("listxml.tmp"), dir.path(), false, QString(), nullptr);
+        QCOMPARE(out.ok, ok);
+        if (ok) {
+            Catalogue c;
+            QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), int(CatalogueFile::Loaded));
+            QCOMPARE(c.size(), machines);
+        } else {
+            QCOMPARE(out.messages.size(), 2);
+            QVERIFY2(out.messages[0].contains(QString::number(machines)), qPrintable(out.messages[0]));
+            QCOMPARE(out.messages[1], listXmlFailedMessage());
+            QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("old catalogue"));
+        }
+    }
+
+    // A TAB or a lone CR inside any value MAME prints must not split a line
+    // of the catalogue or of _master.csv: each becomes a blank.
+    void breaksInValuesBecomeBlanks_data()
+    {
+        QTest::addColumn<QByteArray>("brk");
+        QTest::newRow("tab") << QByteArray("\t");
+        QTest::newRow("lone cr") << QByteArray("\r");
+    }
+    void breaksInValuesBecomeBlanks()
+    {
+        QFETCH(QByteArray, brk);
+        const QByteArray body = "\t\t<description>Desc" + brk + "A</description>\n"
+                                "\t\t<year>19" + brk + "85</year>\n"
+                                "\t\t<manufacturer>Acme" + brk + "Corp</manufacturer>\n"
+                                "\t\t<chip type=\"cpu\" tag=\"main" + brk + "cpu\" name=\"Z" + brk + "80\" clock=\"1000000\"/>\n"
+                                "\t\t<chip type=\"audio\" tag=\"ay\" name=\"AY" + brk + "8910\" clock=\"1000\"/>\n"
+                                "\t\t<disk name=\"disc" + brk + "1\" region=\"x\"/>\n"
+                                "\t\t<softwarelist tag=\"c\" name=\"list" + brk + "1\" status=\"original\"/>\n";
+        QByteArray xml = listXml(machine("a" + brk + "1", body, " cloneof=\"p" + brk + "1\" romof=\"r" + brk + "1\""));
+        xml.replace("sourcefile=\"test.cpp\"", "sourcefile=\"test" + brk + ".cpp\"");
+        xml.replace("<mame build=\"0.261 (mame0261)\"", "<mame build=\"0." + brk + "261\"");
+        QTemporaryDir dir;
+        const Import i = importFile(dir.path(), xml);
+        QVERIFY2(i.outcome.ok, qPrintable(i.outcome.messages.join('\n')));
+        // Every machine reads back, each line whole.
+        QCOMPARE(i.catalogue.size(), 5);
+        const QStringList lines = TextFile::readLines(dir.filePath("kestrelan.data"));
+        QCOMPARE(lines.size(), 6 + 5);
+        for (int l = 6; l < lines.size(); ++l)
+            QCOMPARE(lines[l].count(u'\t'), CatalogueFile::kFieldCount - 1);
+        QCOMPARE(i.catalogue.versionText, QString("0. 261"));
+        const TRecordset &r = i.catalogue[0];
+        QCOMPARE(r.ZipName, QString("a 1"));
+        QCOMPARE(r.DescE, QString("Desc A"));
+        QCOMPARE(r.Year, QString("19 85"));
+        QCOMPARE(r.Maker, QString("Acme Corp"));
+        QCOMPARE(r.CloneOf, QString("p 1"));
+        QCOMPARE(r.RomOf, QString("r 1"));
+        QCOMPARE(r.CPUs, QString("Z 80 @ 1 MHz (main cpu)"));
+        QCOMPARE(r.Sounds, QString("AY 8910 @ 1 KHz"));
+        QCOMPARE(r.Source, QString("test .cpp"));
+        QCOMPARE(r.CHD, QString("disc 1"));
+        QVERIFY(i.catalogue.years.contains("19 85"));
+        QVERIFY(i.catalogue.cpus.contains("Z 80"));
+        QVERIFY(i.catalogue.sounds.contains("AY 8910"));
+        QCOMPARE(i.master, QString("a 1\tlist 1\r\n"));
+    }
+
+    // The writer holds to the same rule whatever the records carry.
+    void writerTurnsBreaksIntoBlanks()
+    {
+        Catalogue c = TestUtil::catalogueOf({"a", "b", "c", "d"});
+        c.versionText = "0.1\r\n";
+        c.records[0].DescE = "x\ty\rz\nw";
+        c.records[1].Maker = "m\tn";
+        c.makers = QStringList{"m\tn", "k\rl"};
+        c.sounds = QStringList{"s\n1"};
+        QTemporaryDir dir;
+        QVERIFY(CatalogueFile::write(dir.filePath("kestrelan.data"), c));
+        Catalogue back;
+        QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), back), int(CatalogueFile::Loaded));
+        QCOMPARE(back.size(), 4);
+        QCOMPARE(back.versionText, QString("0.1  "));
+        QCOMPARE(back[0].DescE, QString("x y z w"));
+        QCOMPARE(back[1].Maker, QString("m n"));
+        QCOMPARE(back.makers, (QStringList{"m n", "k l"}));
+        QCOMPARE(back.sounds, QStringList{"s 1"});
+    }
+
+    void unwritableFilesFailTheImport_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<bool>("softlistRefs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full disk") << true << false << QStringLiteral("リソースファイル書き込み失敗。");
+        QTest::newRow("full disk, with references") << true << true << QStringLiteral("_master.csv");
+        QTest::newRow("a file named softlists in the way") << false << true << QStringLiteral("_master.csv");
+    }
+    void unwritableFilesFailTheImport()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(bool, softlistRefs);
+        QFETCH(QString, message);
+        QTemporaryDir input;
+        TestUtil::writeFile(input.filePath("listxml.tmp"),
+                            listXml(machine("a", "\t\t<softwarelist tag=\"c\" name=\"l\" status=\"original\"/>\n")));
+        TestUtil::SmallDisk disk;
+        QTemporaryDir plain;
+        QString dir = plain.path();
+        if (fullDisk) {
+            if (!disk.mounted())
+                QSKIP(qPrintable(disk.reason()));
+            dir = disk.path();
+        } else {
+            TestUtil::writeFile(QDir(dir).filePath("softlists"), "in the way");
+        }
+        TestUtil::writeFile(QDir(dir).filePath("kestrelan.data"), "old catalogue");
+        if (fullDisk)
+            disk.fill();
+        const auto out = ParseListXml(input.filePath("listxml.tmp"), dir, softlistRefs, QString(), nullptr);
+        QVERIFY(!out.ok);
+        QCOMPARE(out.messages.size(), 2);
+        QVERIFY2(out.messages[0].contains(message), qPrintable(out.messages[0]));
+        QCOMPARE(out.messages[1], listXmlFailedMessage());
+        QCOMPARE(TestUtil::readFile(QDir(dir).filePath("kestrelan.data")), QByteArray("old catalogue"));
+    }
+
+    void missingProgramFolderIsCreated()
+    {
+        QTemporaryDir base;
+        const QString dir = base.filePath("new/folder");
+        TestUtil::writeFile(base.filePath("listxml.tmp"), listXml(machine("a", "\t\t<description>A</description>\n")));
+        const auto out = ParseListXml(base.filePath("listxml.tmp"), dir, false, QString(), nullptr);
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath("kestrelan.data")));
+    }
+
+    void nonRegularOutputIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("listxml.tmp");
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        // Opening the FIFO would wait for a writer that never comes.
+        QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, ListXmlParser::parse(fifo, nullptr, 0));
+        const auto out = ParseListXml(fifo, dir.path(), false, QString(), nullptr);
+        QVERIFY(!out.ok);
+        QCOMPARE(out.messages, QStringList{listXmlFailedMessage()});
+    }
+
     void readingInTwoPartsGivesTheSameResult_data()
     {
         QTest::addColumn<bool>("broken");
-        QTest::newRow("whole machines") << false;
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("whole machines") << false << true;
         // Machines without their end lines up to the cut: one pass decides.
-        QTest::newRow("machine without end line") << true;
+        QTest::newRow("machine without end line") << true << true;
+        // The second part alone sees whether the output was closed.
+        QTest::newRow("without the closing line") << false << false;
     }
     void readingInTwoPartsGivesTheSameResult()
     {
         QFETCH(bool, broken);
+        QFETCH(bool, closed);
         QByteArray machines;
         for (int i = 0; i < 400; ++i) {
             const QByteArray n = QByteArray::number(i);
@@ -294,7 +517,10 @@ private slots:
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("listxml.tmp");
-        TestUtil::writeFile(path, listXml(machines));
+        QByteArray xml = listXml(machines);
+        if (!closed)
+            xml.chop(QByteArray("</mame>\n").size());
+        TestUtil::writeFile(path, xml);
         const ListXmlParser::Result one = ListXmlParser::parse(path, nullptr, -1);
         const ListXmlParser::Result two = ListXmlParser::parse(path, nullptr, 0);
         QCOMPARE(two.records.size(), one.records.size());
@@ -305,6 +531,8 @@ private slots:
         QCOMPARE(two.softlistLines, one.softlistLines);
         QCOMPARE(two.build, one.build);
         QCOMPARE(two.endedInsideMachine, one.endedInsideMachine);
+        QCOMPARE(two.complete, one.complete);
+        QCOMPARE(one.complete, closed);
         QCOMPARE(one.records.size(), broken ? size_t(1 + 199 + 4) : size_t(404));
     }
 
@@ -395,6 +623,54 @@ private slots:
         const auto rows = makerTable(pieces);
         QCOMPARE(rows.front().Maker, QString("0Zero"));
         QCOMPARE(makerLine(rows), QString("0Zero\tA Team\tAardvark\tAcme\tAcmeware\t<unknown>"));
+    }
+
+    void absorbsAsTheRuleSays_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("nested names") << QStringList{"Acme", "Acme Corp", "Big Acme Corp", "Corp", "Acme Corporation",
+                                                      "Big", "Bigger Acme", "B", "Acme Acme"};
+        QTest::newRow("suffix of a name") << QStringList{"Acme Corp", "Corp", "orp", "Corp Ltd", "Ltd"};
+        // One manufacturer text of 10,000 characters: every name inside it is
+        // found without hashing each of its substrings.
+        QString longName;
+        for (int k = 0; longName.size() < 10000; ++k)
+            longName += (k % 3 == 0 ? QStringLiteral("Acme ") : QStringLiteral("Word%1 ").arg(k));
+        longName.chop(1);
+        QTest::newRow("10,000 characters") << QStringList{longName, "Acme", "Word1", "Word4 Acme", "Word", "Acme Word1"};
+    }
+    void absorbsAsTheRuleSays()
+    {
+        QFETCH(QStringList, names);
+        QStringList pieces;
+        for (int k = 0; k < names.size(); ++k) {
+            for (int n = 0; n <= k; ++n)
+                pieces << names[k];
+        }
+        const std::vector<MakerRow> rows = makerTable(pieces);
+        std::vector<MakerRow> counted = rows;
+        for (MakerRow &r : counted) {
+            r.Count = static_cast<int>(pieces.count(r.Maker));
+            r.Clone = false;
+        }
+        const std::vector<MakerRow> expected = absorbedByDefinition(counted);
+        QCOMPARE(rows.size(), expected.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].Maker, expected[i].Maker);
+            QCOMPARE(rows[i].Count, expected[i].Count);
+            QCOMPARE(rows[i].Clone, expected[i].Clone);
+        }
+    }
+
+    void importsALongManufacturer()
+    {
+        QByteArray maker;
+        while (maker.size() < 10000)
+            maker += "Acme Amusement Devices ";
+        QTemporaryDir dir;
+        const Import i = importFile(dir.path(), listXml(machine("a", "\t\t<manufacturer>" + maker + "</manufacturer>\n")));
+        QVERIFY2(i.outcome.ok, qPrintable(i.outcome.messages.join('\n')));
+        QCOMPARE(i.catalogue[0].Maker, QString::fromLatin1(maker));
     }
 
     void buildsYearCpuAndSoundLines()

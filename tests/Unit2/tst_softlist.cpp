@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace SoftlistImport;
 
 namespace {
@@ -85,10 +87,7 @@ private slots:
             "\t</softwarelist>\n"
             "\t<softwarelist name=\"empty\" description=\"Widget hard disks\">\n"
             "\t</softwarelist>\n"
-            "\t<softwarelist name=\"cut\" description=\"Cut\">\n"
-            "\t\t<software name=\"one\">\n"
-            "\t\t\t<description>One</description>\n"
-            "\t\t</software>\n");
+            "</softwarelists>\n");
         TestUtil::writeFile(dir.filePath("listsoftware.tmp"), xml);
         QVERIFY(ParseListSoftware(dir.filePath("listsoftware.tmp"), dir.path(), nullptr));
         const QStringList lines = outputLines(dir.path());
@@ -99,9 +98,57 @@ private slots:
                             QStringLiteral("zeta\talpha\tZeta & A1 ｛ (Japan, Rev 1)\t") + QStringLiteral("ゼータ (Japan, Rev 1)")
                                 + "\t1990\tPub\tpartial",
                             QStringLiteral("empty\tWidget ハードディスク\t0"),
-                            "cut\tCut\t1",
-                            "one\t\tOne\t\t\t\tyes",
                         }));
+    }
+
+    // A TAB or a lone CR in any value MAME prints would split its line of
+    // _softlist.data; each becomes a blank.
+    void breaksInValuesBecomeBlanks_data()
+    {
+        QTest::addColumn<QByteArray>("brk");
+        QTest::newRow("tab") << QByteArray("\t");
+        QTest::newRow("lone cr") << QByteArray("\r");
+    }
+    void breaksInValuesBecomeBlanks()
+    {
+        QFETCH(QByteArray, brk);
+        QTemporaryDir dir;
+        const QByteArray xml = listSoftware(
+            "\t<softwarelist name=\"l" + brk + "1\" description=\"Acme" + brk + "Widgets\">\n"
+            "\t\t<software name=\"a" + brk + "1\" cloneof=\"p" + brk + "1\" supported=\"no\">\n"
+            "\t\t\t<description>Desc" + brk + "A (Japan)</description>\n"
+            "\t\t\t<year>19" + brk + "85</year>\n"
+            "\t\t\t<publisher>Pub" + brk + "A</publisher>\n"
+            "\t\t\t<info name=\"alt_title\" value=\"Alt" + brk + "A\"/>\n"
+            "\t\t</software>\n"
+            "\t</softwarelist>\n"
+            "</softwarelists>\n");
+        TestUtil::writeFile(dir.filePath("listsoftware.tmp"), xml);
+        QVERIFY(ParseListSoftware(dir.filePath("listsoftware.tmp"), dir.path(), nullptr));
+        QCOMPARE(outputLines(dir.path()),
+                 (QStringList{"l 1\tAcme Widgets\t1", "a 1\tp 1\tDesc A (Japan)\tAlt A (Japan)\t19 85\tPub A\tno"}));
+    }
+
+    // An output that stops before MAME's closing line lacks the lists after
+    // the cut: the previous file stays, and the reader does not loop.
+    void cutOutputKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QByteArray>("lists");
+        const QByteArray item = "\t\t<software name=\"one\">\n\t\t\t<description>One</description>\n";
+        const QByteArray list = "\t<softwarelist name=\"cut\" description=\"Cut\">\n" + item + "\t\t</software>\n";
+        QTest::newRow("inside an item") << QByteArray("\t<softwarelist name=\"cut\" description=\"Cut\">\n" + item);
+        QTest::newRow("inside a list") << list;
+        QTest::newRow("without the closing line") << list + "\t</softwarelist>\n";
+        QTest::newRow("nothing after the head") << QByteArray();
+    }
+    void cutOutputKeepsThePreviousFile()
+    {
+        QFETCH(QByteArray, lists);
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("softlists/_softlist.data"), "previous");
+        TestUtil::writeFile(dir.filePath("listsoftware.tmp"), listSoftware(lists));
+        QVERIFY(!ParseListSoftware(dir.filePath("listsoftware.tmp"), dir.path(), nullptr));
+        QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_softlist.data")), QByteArray("previous"));
     }
 
     void smallOrMissingFilesWriteNothing()
@@ -111,7 +158,31 @@ private slots:
         QVERIFY(!ParseListSoftware(dir.filePath("missing.tmp"), dir.path(), nullptr));
         TestUtil::writeFile(dir.filePath("small.tmp"), QByteArray(20 * 1024, ' '));
         QVERIFY(!ParseListSoftware(dir.filePath("small.tmp"), dir.path(), nullptr));
+        // A FIFO in place of the output would block a reader that opened it.
+        QVERIFY(::mkfifo(dir.filePath("fifo.tmp").toLocal8Bit().constData(), 0600) == 0);
+        QVERIFY(!ParseListSoftware(dir.filePath("fifo.tmp"), dir.path(), nullptr));
+        QDir(dir.path()).mkpath("folder.tmp");
+        QVERIFY(!ParseListSoftware(dir.filePath("folder.tmp"), dir.path(), nullptr));
         QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_softlist.data")), QByteArray("previous"));
+    }
+
+    void fullDiskKeepsThePreviousFile()
+    {
+        TestUtil::SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QTemporaryDir input;
+        TestUtil::writeFile(input.filePath("listsoftware.tmp"),
+                            listSoftware("\t<softwarelist name=\"l\" description=\"L\">\n"
+                                         "\t\t<software name=\"a\">\n\t\t\t<description>A</description>\n\t\t</software>\n"
+                                         "\t</softwarelist>\n</softwarelists>\n"));
+        TestUtil::writeFile(disk.filePath("softlists/_softlist.data"), "previous");
+        disk.fill();
+        QVERIFY(!ParseListSoftware(input.filePath("listsoftware.tmp"), disk.path(), nullptr));
+        QCOMPARE(TestUtil::readFile(disk.filePath("softlists/_softlist.data")), QByteArray("previous"));
+        QVERIFY(QFile::remove(disk.filePath(".filler")));
+        QVERIFY(ParseListSoftware(input.filePath("listsoftware.tmp"), disk.path(), nullptr));
+        QCOMPARE(outputLines(disk.path()), (QStringList{"l\tL\t1", "a\t\tA\t\t\t\tyes"}));
     }
 
     void decodesAndTranslatesTexts()

@@ -46,6 +46,22 @@ private slots:
 
         r = tool({"--dir", dir.path(), "import", "--mame", dir.filePath("none")});
         QCOMPARE(r.exitCode, 1);
+
+        // A program folder that does not exist yet is made for the outputs.
+        const QString fresh = dir.filePath("fresh/folder");
+        r = tool({"--dir", fresh, "import", "--mame", QStringLiteral(FAKE_MAME), "--no-softlist"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(CatalogueFile::load(QDir(fresh).filePath("kestrelan.data"), c), 0);
+
+        // A saved dump cut off before its closing line fails and keeps the catalogue.
+        QByteArray cut = TestUtil::readFile(fixtures.filePath("list.xml"));
+        cut.chop(QByteArray("</mame>\n").size());
+        TestUtil::writeFile(dir.filePath("cut.xml"), cut);
+        r = tool({"--dir", dir.path(), "parse-listxml", dir.filePath("cut.xml"), "--no-softlist"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("listxmlファイルが正しく出力されていません。")));
+        QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), 0);
+        QCOMPARE(c.size(), 4);
     }
 };
 

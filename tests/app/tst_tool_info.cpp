@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Run = TestUtil::ToolRun;
 const auto tool = TestUtil::runTool;
 
@@ -74,14 +76,22 @@ private slots:
                                     << QStringLiteral("データファイルのフォーマットが更新されました。");
         QTest::newRow("format not a number") << QByteArray("ResVersion=x\r\n").repeated(12) << QStringLiteral("'x'");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("kestrelan.data");
+        // Neither is opened: the FIFO would block the tool, the folder is no catalogue.
+        QTest::newRow("a FIFO") << QByteArray("fifo") << QStringLiteral("を開けません");
+        QTest::newRow("a folder") << QByteArray("folder") << QStringLiteral("を開けません");
     }
     void unloadableCatalogueGivesStatus1()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        if (!content.isEmpty())
-            TestUtil::writeFile(dir.filePath("kestrelan.data"), content);
+        const QString path = dir.filePath("kestrelan.data");
+        if (content == "fifo")
+            QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
+        else if (content == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (!content.isEmpty())
+            TestUtil::writeFile(path, content);
         const Run r = tool({"info", "pacman", "--dir", dir.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

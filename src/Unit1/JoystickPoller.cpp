@@ -1,0 +1,148 @@
+#include "Unit1/JoystickPoller.h"
+
+#include "Common/Settings.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <SDL.h>
+
+JoystickPoller::JoystickPoller(QWidget *window, Settings &settings, QAbstractItemView *gameList,
+                               QAbstractItemView *familyList, QAction *play, QObject *parent)
+    : QObject(parent), m_window(window), m_settings(settings), m_list(gameList), m_family(familyList), m_play(play),
+      m_timer(new QTimer(this))
+{
+    m_clock.start();
+    m_source = [this] { return readSdl(); };
+    m_timer->setObjectName(QStringLiteral("JoyTimer"));
+    m_timer->setInterval(kInterval);
+    connect(m_timer, &QTimer::timeout, this, &JoystickPoller::poll);
+    m_timer->start();
+}
+
+JoystickPoller::~JoystickPoller()
+{
+    if (m_joystick)
+        SDL_JoystickClose(static_cast<SDL_Joystick *>(m_joystick));
+    if (m_sdl)
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+void JoystickPoller::bindActions(QAction *select, QAction *pov)
+{
+    m_select = select;
+    m_pov = pov;
+    for (QAction *a : {select, pov}) {
+        a->setEnabled(true);
+        a->setProperty("built", true);
+        a->setCheckable(true);
+    }
+    connect(select, &QAction::triggered, this, [this] {
+        m_settings.joystickInInterface = !m_settings.joystickInInterface;
+        updateActions();
+    });
+    connect(pov, &QAction::triggered, this, [this] {
+        m_settings.usePov = !m_settings.usePov;
+        updateActions();
+    });
+    updateActions();
+}
+
+void JoystickPoller::updateActions()
+{
+    if (m_select)
+        m_select->setChecked(m_settings.joystickInInterface);
+    if (m_pov)
+        m_pov->setChecked(m_settings.usePov);
+}
+
+bool JoystickPoller::joystickOpen() const
+{
+    return m_joystick != nullptr;
+}
+
+std::optional<JoySample> JoystickPoller::readSdl()
+{
+    if (!m_sdl) {
+        // Joysticks only: no video, no sound, and no signal handlers of SDL's own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+            return std::nullopt;
+        m_sdl = true;
+    }
+    // Finds pads plugged in since the last poll and reads the open one.
+    SDL_JoystickUpdate();
+    auto *joy = static_cast<SDL_Joystick *>(m_joystick);
+    if (joy && !SDL_JoystickGetAttached(joy)) {
+        SDL_JoystickClose(joy);
+        m_joystick = joy = nullptr;
+    }
+    if (!joy) {
+        if (SDL_NumJoysticks() < 1)
+            return std::nullopt;
+        joy = SDL_JoystickOpen(0);
+        if (!joy)
+            return std::nullopt;
+        m_joystick = joy;
+        SDL_JoystickUpdate();
+    }
+    JoySample s;
+    const int buttons = qMin(SDL_JoystickNumButtons(joy), 32);
+    for (int b = 0; b < buttons; ++b) {
+        if (SDL_JoystickGetButton(joy, b))
+            s.buttons |= 1u << b;
+    }
+    if (SDL_JoystickNumAxes(joy) >= 2) {
+        s.x = int(SDL_JoystickGetAxis(joy, 0)) + 32768;
+        s.y = int(SDL_JoystickGetAxis(joy, 1)) + 32768;
+    }
+    if (SDL_JoystickNumHats(joy) >= 1) {
+        switch (SDL_JoystickGetHat(joy, 0)) {
+        case SDL_HAT_UP: s.pov = 0; break;
+        case SDL_HAT_RIGHT: s.pov = 9000; break;
+        case SDL_HAT_DOWN: s.pov = 18000; break;
+        case SDL_HAT_LEFT: s.pov = 27000; break;
+        default: s.pov = 65535; break;
+        }
+    }
+    return s;
+}
+
+void JoystickPoller::poll()
+{
+    const std::optional<JoySample> sample = m_source();
+    // Nothing happens while another program (MAME, say) is in front.
+    if (!sample || !m_settings.joystickInInterface || !QApplication::activeWindow())
+        return;
+    m_nav.setUsePov(m_settings.usePov);
+    const int rows = m_list->model() ? m_list->model()->rowCount() : 0;
+    const QModelIndex current = m_list->currentIndex();
+    const JoyStep step = m_nav.poll(*sample, m_clock.elapsed() + 1, rows, current.isValid() ? current.row() : -1);
+    if (step.launch && m_play)
+        m_play->trigger();
+    auto postKey = [this](Qt::Key key) {
+        QCoreApplication::postEvent(m_list, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(m_list, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    };
+    if (step.pageUp)
+        postKey(Qt::Key_PageUp);
+    if (step.pageDown)
+        postKey(Qt::Key_PageDown);
+    if (step.moveTo >= 0) {
+        const QModelIndex to = m_list->model()->index(step.moveTo, 0);
+        m_list->selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->scrollTo(to, QAbstractItemView::EnsureVisible);
+    }
+    if (step.scroll != 0) {
+        QAbstractItemView *view = m_family->hasFocus() ? m_family : (m_list->hasFocus() ? m_list : nullptr);
+        if (view)
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + step.scroll);
+    }
+}
