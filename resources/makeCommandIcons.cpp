@@ -420,8 +420,6 @@ int main(int argc, char **argv)
         p.setRenderHint(QPainter::TextAntialiasing);
         drawCell(p, n);
         p.end();
-        if (qEnvironmentVariableIsSet("DUMP_BIG"))
-            big.save(QStringLiteral("/tmp/big_%1.png").arg(n));
         out.drawImage(QRect(n * kCell, 0, kCell, kCell),
                       big.scaled(kCell, kCell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
