@@ -30,6 +30,7 @@
 #include "unitScreenShotCleaner/Form6.h"
 #include "unitFavorites/FavoritesMenu.h"
 #include "unitSoftwareList/frmSoftwareList.h"
+#include "unitCommandViewer/frmCommand.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -137,6 +138,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_sw->bindActions(action("actVSoftwarelist"), action("actDelAllCfg"));
     connect(m_sw, &TfrmSoftwareList::runSoft, m_launch, &LaunchController::RunSoft);
     m_snap = new WindowSnapper(this, m_sw, this);
+    // A window of its own beside this one, as the other satellite windows.
+    m_command = new TfrmCommand(m_programDir);
+    m_command->bindAction(action("actVCommand"));
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -149,6 +153,7 @@ TForm1::~TForm1()
     // The widgets go before the window's QObject part: no focus report or key may reach them then.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    delete m_command;
 }
 
 const FilterState &TForm1::filters() const
@@ -159,10 +164,18 @@ const FilterState &TForm1::filters() const
 void TForm1::connectSelectionRoad()
 {
     // The road of a selection, in its order: the window's own state, the
-    // information area with the edit panel's fields and the status bar, the
-    // title editor, the history memo, the screenshot, then the actions that
-    // depend on the game.
+    // command viewer (also while it is hidden), the information area with the
+    // edit panel's fields and the status bar, the title editor, the history
+    // memo, the screenshot, the software list, then the actions that depend
+    // on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
+    connect(m_selection, &Selection::changed, m_command, [this](int record) {
+        const Catalogue &c = m_library.catalogue;
+        if (!c.hasRecord(record))
+            return m_command->LoadCommand(QString(), QString());
+        const TRecordset &r = c[record];
+        m_command->LoadCommand(r.ZipName, c.hasRecord(r.MasterID) ? c[r.MasterID].ZipName : r.ZipName);
+    });
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_titles, &TitleEditor::show);
     connect(m_selection, &Selection::changed, m_dat, &DatTextView::show);
@@ -567,6 +580,7 @@ void TForm1::gatherSettings()
 {
     Settings &s = m_settings;
     gatherLayout(s);
+    m_command->gatherSettings(s);
     s.defaultGame = CurrentZip;
     s.searchWord = edtSearch->text();
     s.searchMode = m_searchMode;
@@ -594,6 +608,8 @@ void TForm1::foldersChanged(bool datChanged, bool langChanged)
         m_library.loadDats(m_settings);
         m_dat->ShowDatText(CurrentIndex);
     }
+    if (datChanged)
+        m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
     if (langChanged) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Library::Report report;
@@ -646,6 +662,8 @@ bool TForm1::FormShow()
     m_sw->init(m_programDir);
     if (EnglishTitles)
         m_sw->updateLang(QStringLiteral("en"));
+    m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
+    m_command->applySettings(m_settings, geometry().top());
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     SetSortMark(m_library.list.sortKeys()[0]);
     // The MAME that built the first catalogue becomes the first profile, so that Enter plays at once.
@@ -656,10 +674,21 @@ bool TForm1::FormShow()
     UpdateCaption();
     UpdateListView();
     ListView1->setFocus();
+    // The satellite windows come back as they were left, without taking the
+    // keyboard from the game list.
+    auto showQuietly = [](QWidget *w) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    };
     if (m_settings.swVisible)
-        m_sw->show();
+        showQuietly(m_sw);
     // The windows' own placements are settled before the user's moves count.
     QTimer::singleShot(0, m_snap, [this] { m_snap->setActive(true); });
+    if (m_settings.cvVisible)
+        showQuietly(m_command);
+    if (m_settings.swVisible || m_settings.cvVisible)
+        activateWindow();
     Starting = false;
     m_startupDone = true;
     return true;

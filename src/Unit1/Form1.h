@@ -40,6 +40,7 @@ class MainStatusBar;
 class TForm2;
 class TfrmSoftwareList;
 class WindowSnapper;
+class TfrmCommand;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -77,6 +78,7 @@ public:
     TForm2 *importDialog() const { return m_form2; }
     TfrmSoftwareList *softwareList() const { return m_sw; }
     WindowSnapper *snapper() const { return m_snap; }
+    TfrmCommand *commandViewer() const { return m_command; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -205,4 +207,5 @@ private:
     TForm2 *m_form2 = nullptr;
     TfrmSoftwareList *m_sw = nullptr;
     WindowSnapper *m_snap = nullptr;
+    TfrmCommand *m_command = nullptr;
 };

@@ -49,7 +49,7 @@ void createMainActions(ActionRegistry &r)
     r.add("actVSearchBar", "検索パネルを表示", QKeySequence(Qt::CTRL | Qt::Key_H))->setIcon(Icons::main(33));
     r.add("actVEditor", "編集パネルを表示", QKeySequence(Qt::CTRL | Qt::Key_E));
     r.add("actVInfoPane", "情報パネルを隠す", QKeySequence(Qt::CTRL | Qt::Key_I));
-    r.add("actVCommand", "コマンドビューアを開く", QKeySequence(Qt::Key_F6), later);
+    r.add("actVCommand", "コマンドビューアを開く", QKeySequence(Qt::Key_F6), later)->setIcon(Icons::main(49));
     r.add("actVSoftwarelist", "ソフトウェアリストを開く", QKeySequence(Qt::Key_F3), later);
     r.add("actTreeList", "ツリーリスト表示")->setCheckable(true);
     // Options.

@@ -23,11 +23,15 @@
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/ImportRun.h"
 #include "Unit2/SoftlistImport.h"
+#include "unitCommandViewer/CommandDat.h"
+#include "unitCommandViewer/CommandRenderer.h"
 #include "unitSoftwareList/SoftwareLists.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -96,6 +100,10 @@ void usage()
         "                                      then the rows of one (default the first) as the software\n"
         "                                      list window shows them (title, name, publisher, year,\n"
         "                                      parent), then \"N / M\"\n"
+        "  command ZIP [--section N] [--mirror] [--zentohan] [--png FILE]\n"
+        "                                      the game's (or its master's) sections in command.dat:\n"
+        "                                      their titles; with --section its text, and with --png\n"
+        "                                      the move list drawn as the viewer draws it (96 dpi)\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -1005,6 +1013,154 @@ int runSoftlist(const QStringList &argv)
     return 0;
 }
 
+constexpr int kNotCommandViewerCommand = -1;
+
+struct CommandOptions {
+    QString dir;
+    QString zip;
+    QString section;
+    bool hasSection = false;
+    QString png;
+    bool mirror = false;
+    bool zenToHan = false;
+};
+
+bool parseCommandOptions(const QStringList &argv, CommandOptions &o)
+{
+    bool seenCommand = false;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        QString *value = a == QLatin1String("--dir") ? &o.dir
+            : a == QLatin1String("--section")       ? &o.section
+            : a == QLatin1String("--png")           ? &o.png
+                                                    : nullptr;
+        if (value) {
+            if (++i >= argv.size())
+                return false;
+            *value = argv[i];
+            o.hasSection = o.hasSection || value == &o.section;
+        } else if (a == QLatin1String("--mirror")) {
+            o.mirror = true;
+        } else if (a == QLatin1String("--zentohan")) {
+            o.zenToHan = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else if (!seenCommand) {
+            seenCommand = true;
+        } else if (o.zip.isEmpty()) {
+            o.zip = a;
+        } else {
+            return false;
+        }
+    }
+    return !o.zip.isEmpty() && (o.png.isEmpty() || o.hasSection);
+}
+
+// The move list of a game: the titles of its sections, or one section's text
+// or picture. Needs a GUI application (fonts), run without a display.
+int runCommandViewer(const CommandOptions &o)
+{
+    const QString dir = o.dir.isEmpty() ? ProgramFolder::current() : o.dir;
+    Settings settings;
+    QString master = o.zip;
+    try {
+        if (QFileInfo::exists(QDir(dir).filePath(CatalogueFile::fileName()))) {
+            Library library(dir);
+            if (library.start(settings).ok()) {
+                const int id = library.catalogue.FindZip(o.zip);
+                if (id >= 0 && library.catalogue.hasRecord(library.catalogue[id].MasterID))
+                    master = library.catalogue[library.catalogue[id].MasterID].ZipName;
+            }
+        } else {
+            SettingsFile::LoadSettings(dir, settings);
+        }
+    } catch (const TextFile::ReadError &e) {
+        writeErr(e.message());
+        return 1;
+    }
+    CommandReader reader;
+    if (!reader.LoadCommandDat(QDir(dir).filePath(settings.datDirectory), dir)) {
+        writeErr(QStringLiteral("command.dat がありません。"));
+        return 1;
+    }
+    const int idx = reader.dat().lookup(o.zip, master);
+    if (idx < 0) {
+        writeErr(QStringLiteral("%1: command.dat に項目がありません。").arg(o.zip));
+        return 2;
+    }
+    const CommandDat::Sections sections = CommandDat::splitSections(reader.dat().entry(idx));
+    if (!o.hasSection) {
+        for (int i = 0; i < sections.titles.size(); ++i)
+            writeOut(QStringLiteral("%1\t%2\n").arg(i).arg(sections.titles[i]));
+        return 0;
+    }
+    bool ok = false;
+    const int n = o.section.toInt(&ok);
+    if (!ok || n < 0 || n >= sections.texts.size()) {
+        writeErr(QStringLiteral("--section %1: 0 から %2 までの番号を指定して下さい。")
+                     .arg(o.section)
+                     .arg(sections.texts.size() - 1));
+        return 1;
+    }
+    const QString &section = sections.texts[n];
+    QString text = CommandRenderer::ReplaceLongNames(section);
+    if (o.zenToHan)
+        text = CommandRenderer::ZenToHan(text);
+    writeOut(CommandRenderer::SplitByDelimiter(QStringLiteral("\r\n"), text).join(u'\n') + u'\n');
+    if (o.png.isEmpty())
+        return 0;
+    CommandRenderer::Options options;
+    options.mirror = o.mirror;
+    options.zenToHan = o.zenToHan;
+    QImage picture;
+    CommandRenderer::RenderCommandText(picture, section, options);
+    if (picture.isNull()) {
+        writeErr(QStringLiteral("--section %1: 空のセクションです。画像は書き込みません。").arg(o.section));
+        return 1;
+    }
+    QSaveFile out(o.png);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+        writeErr(QStringLiteral("%1: 画像を書き込めませんでした。").arg(QDir::toNativeSeparators(o.png)));
+        return 1;
+    }
+    return 0;
+}
+
+// kNotCommandViewerCommand when ARGV names another command. Runs before any
+// application object exists: drawing text needs a GUI one.
+int runCommandViewerCommand(int argc, char **argv)
+{
+    // The options that take a value, of every command: their values are not command words.
+    static const QByteArrayList valued{"--dir",  "--mame", "--search", "--mode",    "--etc",     "--maker",
+                                       "--year", "--cpu",  "--sound",  "--version", "--hide",    "--sort",
+                                       "--profile", "--soft", "--record", "--playback", "--section", "--png",
+                                       "--list",  "--lang", "--view", "--filter", "--kana"};
+    bool named = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (valued.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--"))
+            continue;
+        named = a == "command";
+        break;
+    }
+    if (!named)
+        return kNotCommandViewerCommand;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrelan"));
+    CommandOptions o;
+    if (!parseCommandOptions(QCoreApplication::arguments(), o)) {
+        usage();
+        return kUsage;
+    }
+    return runCommandViewer(o);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1015,6 +1171,8 @@ int main(int argc, char **argv)
             return 0;
         }
     }
+    if (const int r = runCommandViewerCommand(argc, argv); r != kNotCommandViewerCommand)
+        return r;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrelan"));
     if (const int r = runLauncherCommand(QCoreApplication::arguments()); r != kNotLaunchCommand)

@@ -4,8 +4,10 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/SortArrow.h"
+#include "unitCommandViewer/frmCommand.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -309,6 +311,72 @@ private slots:
         f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("puckman"), 0));
         f.action("actHistory2")->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QString("pacman\tpuckman"));
+    }
+
+    // The move list follows the game list whether or not its window shows,
+    // and the window keeps its place and options across a restart.
+    void commandViewerFollowsTheSelection()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("dats/command.dat"),
+                            "$info=puckman\n$cmd\nControls\n_4_6\n$end\n$cmd\nMoves\n_2_3_6_P\n$end\n"
+                            "$info=galaga\n$cmd\nOne\n$end\n$cmd\nTwo\n$end\n$cmd\nThree\n$end\n");
+        QPoint place;
+        {
+            TForm1 f(dir.path());
+            f.show();
+            QVERIFY(f.FormShow());
+            TfrmCommand *viewer = f.commandViewer();
+            QAction *toggle = f.action("actVCommand");
+            QVERIFY(toggle->isEnabled());
+            QTRY_VERIFY(viewer->isVisible()); // shown by default
+            QCOMPARE(toggle->text(), QStringLiteral("コマンドビューアを閉じる"));
+            QCOMPARE(toggle->shortcut(), QKeySequence(Qt::Key_F6));
+            f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0));
+            QCOMPARE(viewer->commands().size(), 3);
+            QCOMPARE(viewer->cmbCommandType->itemText(2), QString("Three"));
+            toggle->trigger();
+            QTRY_VERIFY(!viewer->isVisible());
+            QCOMPARE(toggle->text(), QStringLiteral("コマンドビューアを開く"));
+            // A clone without an entry of its own shows its master's, also while hidden.
+            f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("pacman"), 0));
+            QCOMPARE(viewer->commands(), (QStringList{"Controls\r\n_4_6", "Moves\r\n_2_3_6_P"}));
+            viewer->cmbCommandType->setCurrentIndex(1);
+            f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("xevious"), 0));
+            QVERIFY(viewer->commands().isEmpty());
+            QVERIFY(!viewer->cmbCommandType->isEnabled());
+            f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("pacman"), 0));
+            viewer->cmbCommandType->setCurrentIndex(1);
+            viewer->chkP2->setChecked(true);
+            viewer->chkAlwaysOnTop->setChecked(false);
+            viewer->move(40, 50);
+            viewer->resize(400, 500);
+            place = viewer->pos();
+            QVERIFY(f.close());
+        }
+        const QString ini = QString::fromUtf8(TestUtil::readFile(dir.filePath("kestrelan.ini")));
+        QVERIFY(ini.contains("cv_visible 0\r\n"));
+        QVERIFY(ini.contains("cv_index 1\r\n"));
+        QVERIFY(ini.contains("cv_p2 -1\r\n"));
+        QVERIFY(ini.contains("cv_alwaysontop 0\r\n"));
+
+        TForm1 g(dir.path());
+        g.show();
+        QVERIFY(g.FormShow());
+        TfrmCommand *viewer = g.commandViewer();
+        QVERIFY(!viewer->isVisible());
+        QCOMPARE(g.action("actVCommand")->text(), QStringLiteral("コマンドビューアを開く"));
+        QCOMPARE(viewer->pos(), place);
+        QCOMPARE(viewer->size(), QSize(400, 500));
+        QVERIFY(viewer->chkP2->isChecked());
+        QVERIFY(!viewer->chkAlwaysOnTop->isChecked());
+        // The stored section opens the first entry that has it.
+        QCOMPARE(g.CurrentZip, QString("pacman"));
+        QCOMPARE(viewer->cmbCommandType->currentIndex(), 1);
+        g.action("actVCommand")->trigger();
+        QTRY_VERIFY(viewer->isVisible());
+        QVERIFY(g.close());
     }
 
     void searchesFiltersAndSorts()

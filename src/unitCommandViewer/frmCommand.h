@@ -1,0 +1,82 @@
+#pragma once
+
+#include "unitCommandViewer/CommandDat.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+struct Settings;
+
+// The command viewer: the move list of the game selected in the main list,
+// one section at a time, drawn with button and direction icons. A satellite
+// window: created hidden, kept for the life of the program, fed by the main
+// window through LoadCommandDat and LoadCommand.
+class TfrmCommand : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmCommand(const QString &programDir, QWidget *parent = nullptr);
+    ~TfrmCommand() override;
+
+    // Reads command.dat from DATDIR, else from the program folder.
+    void LoadCommandDat(const QString &datDir);
+    // Shows the entry of the selected game (or its master's); both empty: no game.
+    void LoadCommand(const QString &zipName, const QString &zipMaster);
+    // Fills the section list from an entry text; an empty text clears the viewer.
+    void ShowEntry(const QString &text);
+
+    int initialIndex() const { return m_reader.initialIndex; }
+    void setInitialIndex(int index) { m_reader.initialIndex = index; }
+    bool datLoaded() const { return m_reader.datLoaded; }
+    int currentIndex() const { return m_reader.currentIndex; }
+    const QStringList &commands() const { return m_commands; }
+    const CommandDat &dat() const { return m_reader.dat(); }
+    // The rendered picture of the current section.
+    const QImage &picture() const { return m_picture; }
+
+    // The stored place, size and options (after LoadCommandDat at start).
+    void applySettings(const Settings &s, int mainWindowTop);
+    void gatherSettings(Settings &s) const;
+    // The main window's command that opens and closes the viewer.
+    void bindAction(QAction *actVCommand);
+
+    QComboBox *cmbCommandType = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QCheckBox *chkP2 = nullptr;
+    QCheckBox *chkZentoHan = nullptr;
+    QCheckBox *chkAlwaysOnTop = nullptr;
+    QCheckBox *chkAutoResize = nullptr;
+
+signals:
+    void visibilityChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void cmbCommandTypeChange();
+    void redrawKeepingScroll();
+    void chkAlwaysOnTopClick(bool on);
+    void ResizeToPicture();
+    void setPicture(const QImage &image);
+    int screenRight() const;
+
+    QString m_programDir;
+    CommandReader m_reader;
+    QStringList m_commands;
+    QImage m_picture;
+    bool partialUpdate = false;
+    // Placed flush with the screen's right edge before the window manager's
+    // frame was known: put flush again once it is, the first time it moves.
+    bool m_dockWhenFramed = false;
+};
