@@ -272,7 +272,8 @@ CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withPro
     m_current = nullptr;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.headers = reply->rawHeaderPairs();
-    r.body = reply->readAll();
+    if (reply->isOpen())
+        r.body = reply->readAll();
     r.aborted = reply->error() == QNetworkReply::OperationCanceledError;
     if (reply->error() != QNetworkReply::NoError)
         r.error = reply->errorString();
