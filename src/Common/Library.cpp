@@ -101,3 +101,16 @@ Library::Report Library::reload(const Settings &settings)
     list.catalogueChanged();
     return report;
 }
+
+void Library::rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report)
+{
+    rereadTitles(settings, report, false);
+    readVersions(settings, report);
+    if (messUpdated) {
+        readMess(report);
+        hide.BuildHideSubsets(catalogue, mess);
+        list.catalogueChanged();
+    } else {
+        list.titlesChanged();
+    }
+}

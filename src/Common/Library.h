@@ -42,6 +42,10 @@ public:
     // The titles again (after an edit of the language or dat folders).
     void rereadTitles(const Settings &settings, Report &report, bool withLang);
 
+    // After the cloud update saved new files: the title list, version.ini
+    // and, when it was replaced, mess.flt with the hide subsets.
+    void rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report);
+
     const QString &programDir() const { return m_dir; }
     QString filePath(const QString &name) const;
 

@@ -34,6 +34,7 @@ class ScanController;
 class GameTableView;
 class MainStatusBar;
 class TForm2;
+class TfrmHttp;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -49,6 +50,7 @@ public:
     bool FormShow();
     void UpdateListView();
     void actOUpdateResExecute();
+    void actFHttpExecute();
 
     QAction *action(const QString &name) const { return m_actions.get(name); }
     const QHash<QString, QAction *> &actions() const { return m_actions.all(); }
@@ -67,6 +69,7 @@ public:
     ScanController *scanner() const { return m_scan; }
     const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
+    TfrmHttp *cloudDialog() const { return m_http; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -190,4 +193,5 @@ private:
     QToolButton *sbtEng = nullptr;
     QToolButton *sbtFilter = nullptr;
     TForm2 *m_form2 = nullptr;
+    TfrmHttp *m_http = nullptr;
 };
