@@ -137,11 +137,11 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
         m_model->refresh();
         m_info->familyModel()->refresh();
     });
+    m_http = new TfrmHttp(m_programDir, m_settings, this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
     m_form2 = new TForm2(m_settings, m_programDir, this);
-    m_http = new TfrmHttp(m_programDir, m_settings, this);
     m_selection->clear();
 }
 

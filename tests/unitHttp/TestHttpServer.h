@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 // A small HTTP/1.1 server on 127.0.0.1 for the cloud update tests: each
 // path answers with a fixed status, body and headers; one request per
 // connection.
@@ -36,6 +38,7 @@ public:
     void remove(const QByteArray &path) { m_resources.remove(path); }
     Resource &at(const QByteArray &path) { return m_resources[path]; }
     QList<QByteArray> requests; // "METHOD path", in order
+    std::function<void()> onStall; // called once a stalled body's first block is sent
 
 private:
     void serve(QTcpSocket *s)
@@ -72,6 +75,9 @@ private:
         }
         if (r.stall) {
             s->write(r.body.left(1024));
+            s->flush();
+            if (onStall)
+                onStall();
             return; // the client aborts; the socket goes when it disconnects
         }
         s->write(r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body);

@@ -46,18 +46,6 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-// Stops the transfer once the first bytes have arrived.
-struct AbortingProgress : Progress {
-    CloudUpdate *update = nullptr;
-    QStringList texts;
-    void setText(const QString &text) override { texts << text; }
-    void setAmount(qint64 done, qint64) override
-    {
-        if (done > 0 && update)
-            update->abort();
-    }
-};
-
 struct RecordingProgress : Progress {
     QStringList texts;
     void setText(const QString &text) override { texts << text; }
@@ -230,12 +218,12 @@ private slots:
             r.body = big;
             r.stall = true;
         }
-        AbortingProgress progress;
         m_log.clear();
         auto u = std::make_unique<CloudUpdate>(m_dir->path(), m_settings);
         connect(u.get(), &CloudUpdate::logLine, this, [this](const QString &l) { m_log << l; });
-        progress.update = kind == 3 ? u.get() : nullptr;
-        u->setProgress(&progress);
+        // The stop comes while the body is under way.
+        if (kind == 3)
+            m_server->onStall = [&u] { u->abort(); };
         u->reset();
         u->runChecks();
         QVERIFY(u->hasUpdate(CloudUpdate::Mame32j));
