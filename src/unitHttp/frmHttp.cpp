@@ -98,6 +98,7 @@ void TfrmHttp::showEvent(QShowEvent *event)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     btnDownload->setEnabled(false);
+    m_downloadPending = false;
     setResult(QDialog::Rejected);
     // The checks start once the dialog is on screen.
     QTimer::singleShot(0, this, &TfrmHttp::StartChecks);
@@ -119,6 +120,10 @@ void TfrmHttp::StartChecks()
         return;
     }
     m_busy = false;
+    if (m_downloadPending && isVisible()) {
+        m_downloadPending = false;
+        runDownload();
+    }
 }
 
 bool TfrmHttp::ShowDialogCentered(const QString &text)
@@ -132,6 +137,16 @@ void TfrmHttp::btnDownloadClick()
     if (!btnDownload->isEnabled())
         return;
     btnDownload->setEnabled(false);
+    // A click while the build number is still being fetched runs once that is done.
+    if (m_busy) {
+        m_downloadPending = true;
+        return;
+    }
+    runDownload();
+}
+
+void TfrmHttp::runDownload()
+{
     m_busy = true;
     m_core->download();
     m_busy = false;

@@ -53,10 +53,12 @@ protected:
 
 private:
     void StartChecks();
+    void runDownload();
     bool ShowDialogCentered(const QString &text);
     void setText(const QString &text) override;
     void setAmount(qint64 done, qint64 total) override;
 
     CloudUpdate *m_core;
     bool m_busy = false;
+    bool m_downloadPending = false;
 };

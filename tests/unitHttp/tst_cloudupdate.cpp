@@ -16,6 +16,7 @@ namespace {
 
 using Members = QList<QPair<QByteArray, QByteArray>>;
 
+// Members whose name starts with "@" are stored as symbolic links (the rest of the name).
 QByteArray buildZip(const Members &members)
 {
     QTemporaryDir dir;
@@ -23,8 +24,12 @@ QByteArray buildZip(const Members &members)
     int code = 0;
     zip_t *za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     for (const auto &m : members) {
+        const bool link = m.first.startsWith('@');
+        const QByteArray name = link ? m.first.mid(1) : m.first;
         zip_source_t *src = zip_source_buffer(za, m.second.constData(), zip_uint64_t(m.second.size()), 0);
-        zip_file_add(za, m.first.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (link)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
     }
     zip_close(za);
     QFile f(QString::fromLocal8Bit(path));
@@ -249,6 +254,7 @@ private slots:
         QTest::newRow("deeper parent") << QByteArray("sub/../../evil.dat");
         QTest::newRow("absolute path") << QByteArray("/tmp/evil.dat");
         QTest::newRow("backslashes") << QByteArray("..\\evil.dat");
+        QTest::newRow("symbolic link") << QByteArray("@evil.dat");
     }
     void hostileArchivesAreRefused()
     {
@@ -262,6 +268,7 @@ private slots:
         QVERIFY(m_status.contains(QStringLiteral("history.dat(zip) ファイルの保存に失敗しました。")));
         QCOMPARE(readFile(path(QStringLiteral("dats/history.dat"))), QByteArray("old history"));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("evil.dat"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("dats/evil.dat"))));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.dat")) || readFile(QStringLiteral("/tmp/evil.dat")) != "evil");
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("dats/history.zip"))));
         QVERIFY(m_settings.etagHistory.isEmpty());
