@@ -109,3 +109,16 @@ void Library::loadDats(const Settings &settings)
     dats.LoadMameInfoDat(m_dir, settings.datDirectory, settings.langDirectory);
     dats.LoadHistoryDat(m_dir, settings.datDirectory, settings.langDirectory);
 }
+
+void Library::rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report)
+{
+    rereadTitles(settings, report, false);
+    readVersions(settings, report);
+    if (messUpdated) {
+        readMess(report);
+        hide.BuildHideSubsets(catalogue, mess);
+        list.catalogueChanged();
+    } else {
+        list.titlesChanged();
+    }
+}

@@ -45,6 +45,9 @@ public:
 
     // history.dat and mameinfo.dat from the folders of the settings.
     void loadDats(const Settings &settings);
+    // After the cloud update saved new files: the title list, version.ini
+    // and, when it was replaced, mess.flt with the hide subsets.
+    void rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report);
 
     const QString &programDir() const { return m_dir; }
     QString filePath(const QString &name) const;

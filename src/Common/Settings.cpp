@@ -184,6 +184,10 @@ const std::vector<Key> &interfaceKeys()
         STR_KEY("ETag_mameinfo ", etagMameinfo),
         STR_KEY("ETag_history ", etagHistory),
         STR_KEY("ETag_messflt ", etagMessflt),
+        // Where the cloud update asks for its files.
+        STR_KEY("cloud_repository_url ", cloudRepositoryUrl),
+        STR_KEY("cloud_site_url ", cloudSiteUrl),
+        STR_KEY("cloud_mame_url ", cloudMameUrl),
         BOOLM1_KEY("user_alt_exe ", userAltExe),
     };
     return keys;

@@ -102,6 +102,9 @@ struct Settings {
     QString etagMameinfo;
     QString etagHistory;
     QString etagMessflt;
+    QString cloudRepositoryUrl;  // the project's repository on the raw-file service
+    QString cloudSiteUrl;        // the program's site
+    QString cloudMameUrl = QStringLiteral("https://raw.githubusercontent.com");
     bool userAltExe = false;
 
     // Command viewer.

@@ -1,5 +1,6 @@
 #include "Unit1/FilterBar.h"
 
+#include "Common/Settings.h"
 #include "Common/Vocabulary.h"
 #include "Unit1/Icons.h"
 
@@ -14,6 +15,16 @@ FilterBar::FilterBar(const std::array<QComboBox *, FilterState::KindCount> &comb
         connect(m_combos[k], qOverload<int>(&QComboBox::activated), this,
                 [this, kind](int index) { emit chosen(kind, index); });
     }
+}
+
+void FilterBar::refillVersions(const Catalogue &catalogue, const VersionTable &versions)
+{
+    Settings chosen;
+    m_state.store(chosen);
+    chosen.searchVersion.reset();
+    fill(catalogue, versions);
+    m_state.restore(chosen);
+    showState();
 }
 
 void FilterBar::fill(const Catalogue &catalogue, const VersionTable &versions)

@@ -25,6 +25,9 @@ public:
 
     // Every combo's entries from the catalogue and the version table, each on its first entry.
     void fill(const Catalogue &catalogue, const VersionTable &versions);
+    // After a new version table: the entries again, every choice kept but the
+    // version folder's, which goes back to its first entry.
+    void refillVersions(const Catalogue &catalogue, const VersionTable &versions);
     // The combos show the state's chosen entries.
     void showState();
     // Every filter back on its first entry, applied.

@@ -25,6 +25,7 @@
 #include "Unit1/SortArrow.h"
 #include "Unit1/TitleEditor.h"
 #include "Unit2/Form2.h"
+#include "unitHttp/frmHttp.h"
 #include "Unit2/ImportRun.h"
 #include "unitAbout/Form5.h"
 #include "unitScreenShotCleaner/Form6.h"
@@ -141,6 +142,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     // A window of its own beside this one, as the other satellite windows.
     m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
+    m_http = new TfrmHttp(m_programDir, m_settings, this);
     connectHandlers();
     connectSelectionRoad();
     resize(m_settings.windowWidth, m_settings.windowHeight);
@@ -269,6 +271,8 @@ void TForm1::connectHandlers()
     connect(action("actHistory"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::historyRow); });
     connect(action("actHistory2"), &QAction::triggered, this, [copyRow] { copyRow(&InfoPanel::familyZips); });
     connect(action("actOUpdateRes"), &QAction::triggered, this, &TForm1::actOUpdateResExecute);
+    connect(action("actFHttp"), &QAction::triggered, this, &TForm1::actFHttpExecute);
+    connect(m_http, &TfrmHttp::quitRequested, this, &QWidget::close);
     action("actOAbout")->setEnabled(true);
     connect(action("actOAbout"), &QAction::triggered, m_about, &QDialog::exec);
     action("actFCleanupSnaps")->setEnabled(true);
@@ -692,6 +696,25 @@ bool TForm1::FormShow()
     Starting = false;
     m_startupDone = true;
     return true;
+}
+
+// After a cloud update that saved files: what was read from them is read again.
+void TForm1::actFHttpExecute()
+{
+    if (m_http->exec() != QDialog::Accepted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Library::Report report;
+    m_library.rereadCloudFiles(m_settings, m_http->wasMESSFltUpdated(), report);
+    m_library.loadDats(m_settings);
+    m_filters->refillVersions(m_library.catalogue, m_library.versions);
+    UpdateListView();
+    updateActions();
+    if (m_library.catalogue.hasRecord(CurrentIndex))
+        m_info->ShowGameInfo(CurrentIndex);
+    m_dat->ShowDatText(CurrentIndex);
+    QApplication::restoreOverrideCursor();
+    showReport(report);
 }
 
 void TForm1::actOUpdateResExecute()

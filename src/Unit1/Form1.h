@@ -41,6 +41,7 @@ class TForm2;
 class TfrmSoftwareList;
 class WindowSnapper;
 class TfrmCommand;
+class TfrmHttp;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -56,6 +57,7 @@ public:
     bool FormShow();
     void UpdateListView();
     void actOUpdateResExecute();
+    void actFHttpExecute();
 
     QAction *action(const QString &name) const { return m_actions.get(name); }
     const QHash<QString, QAction *> &actions() const { return m_actions.all(); }
@@ -79,6 +81,7 @@ public:
     TfrmSoftwareList *softwareList() const { return m_sw; }
     WindowSnapper *snapper() const { return m_snap; }
     TfrmCommand *commandViewer() const { return m_command; }
+    TfrmHttp *cloudDialog() const { return m_http; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -208,4 +211,5 @@ private:
     TfrmSoftwareList *m_sw = nullptr;
     WindowSnapper *m_snap = nullptr;
     TfrmCommand *m_command = nullptr;
+    TfrmHttp *m_http = nullptr;
 };

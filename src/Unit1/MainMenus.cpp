@@ -56,7 +56,7 @@ void createMainActions(ActionRegistry &r)
     r.add("actOSelMAME", "&MAME実行ファイル設定...", {}, later)->setIcon(Icons::main(4));
     r.add("actORomDir", "ディレクトリ設定...", {}, later);
     r.add("actOUpdateRes", "ゲームリストを更新(&U)...");
-    r.add("actFHttp", "クラウド更新確認", QKeySequence(Qt::CTRL | Qt::Key_U), later)->setIcon(Icons::main(3));
+    r.add("actFHttp", "クラウド更新確認...", QKeySequence(Qt::CTRL | Qt::Key_U))->setIcon(Icons::main(3));
     r.add("actJoySelect", "使用する", {}, later)->setCheckable(true);
     r.add("actOJoyPOV", "ハットスイッチ（&POV）有効", {}, later)->setCheckable(true);
     r.add("actOUseAltExe", "終了時コマンドプロンプトを残す", {}, later)->setCheckable(true);

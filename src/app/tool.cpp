@@ -26,6 +26,7 @@
 #include "unitCommandViewer/CommandDat.h"
 #include "unitCommandViewer/CommandRenderer.h"
 #include "unitSoftwareList/SoftwareLists.h"
+#include "unitHttp/CloudUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,8 @@ void usage()
         "                                      the game's (or its master's) sections in command.dat:\n"
         "                                      their titles; with --section its text, and with --png\n"
         "                                      the move list drawn as the viewer draws it (96 dpi)\n"
+        "  update [--check]                    check the cloud data files (and without --check download\n"
+        "                                      the new ones and keep their tags), printing the log\n"
         "  --dir DIR                           use DIR as the program folder"));
 }
 
@@ -167,7 +170,7 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.softlist = false;
         } else if (a == QLatin1String("--english")) {
             o.english = true;
-        } else if (static const QSet<QString> switches{"cfg", "nvram", "sta", "all", "dry-run"};
+        } else if (static const QSet<QString> switches{"cfg", "nvram", "sta", "all", "dry-run", "check"};
                    a.startsWith(QLatin1String("--")) && switches.contains(a.mid(2))) {
             o.flags.insert(a.mid(2));
         } else if (a == QLatin1String("--memo")) {
@@ -779,6 +782,48 @@ int runShots(const Options &o)
     return status;
 }
 
+// The cloud update without its window: the same checks and log lines; the
+// tags of what was saved are written back into kestrelan.ini.
+int runUpdate(const Options &o)
+{
+    if (!o.args.isEmpty()) {
+        usage();
+        return kUsage;
+    }
+    const bool checkOnly = o.flags.contains(QStringLiteral("check"));
+    Library library(o.dir);
+    Settings settings;
+    // The scan flags ride on the catalogue: with one, load it so that saving keeps them.
+    const bool withCatalogue = QFileInfo::exists(library.filePath(CatalogueFile::fileName()));
+    try {
+        if (withCatalogue) {
+            if (!loadLibrary(library, settings))
+                return 1;
+        } else {
+            SettingsFile::LoadSettings(o.dir, settings);
+        }
+    } catch (const TextFile::ReadError &e) {
+        writeErr(e.message());
+        return 1;
+    }
+    QDir::setCurrent(o.dir);
+    CloudUpdate update(o.dir, settings);
+    QObject::connect(&update, &CloudUpdate::logLine, [](const QString &line) { writeOut(line + u'\n'); });
+    QObject::connect(&update, &CloudUpdate::statusChanged, [](const QString &s) { writeErr(s); });
+    update.reset();
+    update.runChecks();
+    if (update.checkBuild() == CloudUpdate::Build::Newer)
+        writeErr(QStringLiteral("新しい本体が出ているようです。 ") + update.downloadPage().toString());
+    if (!checkOnly && update.completedChecks() == CloudUpdate::FileCount && update.updateFound()) {
+        update.download();
+        if (!SettingsFile::SaveSettings(o.dir, settings, library.catalogue)) {
+            writeErr(QStringLiteral("設定ファイル書き込み失敗。"));
+            return 1;
+        }
+    }
+    return update.allSucceeded() ? 0 : 1;
+}
+
 int runLauncherCommand(const QStringList &argv)
 {
     LaunchOptions o;
@@ -1194,6 +1239,8 @@ int main(int argc, char **argv)
         return runClean(o);
     if (o.command == QLatin1String("shots"))
         return runShots(o);
+    if (o.command == QLatin1String("update"))
+        return runUpdate(o);
     if (o.command == QLatin1String("list"))
         return runList(o);
     if (o.command == QLatin1String("import"))
