@@ -7,7 +7,6 @@
 #include "Common/Favorites.h"
 #include "Common/Settings.h"
 #include "Common/TitleList.h"
-#include "TestUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +30,14 @@ Generation generation(bool isNew)
     for (int i = 0; i < 3000; ++i)
         zips << QStringLiteral("g%1").arg(i, 5, 10, QLatin1Char('0'));
     Generation g;
-    g.catalogue = TestUtil::catalogueOf(zips);
+    for (const QString &z : zips) {
+        TRecordset r;
+        r.ZipName = z;
+        r.ID = static_cast<quint16>(g.catalogue.size());
+        r.IDString = QString::number(r.ID);
+        r.MasterID = r.ID;
+        g.catalogue.records.push_back(r);
+    }
     g.catalogue.versionText = QStringLiteral("0.251 (%1)").arg(tag);
     for (TRecordset &r : g.catalogue.records) {
         r.DescE = QStringLiteral("Game %1 %2").arg(r.ZipName, tag);
