@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,19 +63,24 @@ private slots:
 
     void theMenuEntryNamesTheProgramInBothLanguages()
     {
-        QSettings entry(m_desktop, QSettings::IniFormat);
-        entry.beginGroup("Desktop Entry");
-        QCOMPARE(entry.value("Type").toString(), QStringLiteral("Application"));
-        QCOMPARE(entry.value("Exec").toString(), QStringLiteral("kestrelan"));
-        QCOMPARE(entry.value("Icon").toString(), QStringLiteral("kestrelan"));
-        for (const char *key : {"Name", "Name[ja]", "Comment", "Comment[ja]"})
-            QVERIFY2(!entry.value(key).toString().isEmpty(), key);
-        // QSettings would split the list at the semicolons; read the line itself.
+        // Read as the desktop reads it: KEY=VALUE lines, values taken whole.
         QFile f(m_desktop);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray text = f.readAll();
-        QVERIFY(text.contains("\nCategories=Game;Emulator;\n"));
-        QVERIFY(text.contains("Comment[ja]=" + QStringLiteral("MAME のゲームを一覧・検索して起動します").toUtf8()));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
+        QHash<QString, QString> entry;
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                entry.insert(line.left(eq), line.mid(eq + 1));
+        }
+        QCOMPARE(entry.value("Type"), QStringLiteral("Application"));
+        QCOMPARE(entry.value("Exec"), QStringLiteral("kestrelan"));
+        QCOMPARE(entry.value("Icon"), QStringLiteral("kestrelan"));
+        QCOMPARE(entry.value("Categories"), QStringLiteral("Game;Emulator;"));
+        QCOMPARE(entry.value("Comment[ja]"), QStringLiteral("MAME のゲームを一覧・検索して起動します"));
+        for (const char *key : {"Name", "Name[ja]", "Comment"})
+            QVERIFY2(!entry.value(key).isEmpty(), key);
     }
 
     void theIconsAreOurOwnAndTheRightSize()
