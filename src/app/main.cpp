@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -44,6 +45,9 @@ int main(int argc, char **argv)
     }
     KestrelanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelan"));
+    // Ties the window to its menu entry and icon when installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrelan.Kestrelan"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrelan")));
     if (raiseRunningCopy())
         return 0;
     QLocalServer server;
