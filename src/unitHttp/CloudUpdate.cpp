@@ -430,26 +430,33 @@ QString CloudUpdate::folder(const QString &setting, bool create)
     return path;
 }
 
-void CloudUpdate::handleMame32j()
+// A file saved whole into the program folder: downloaded, written, logged, its tag kept.
+bool CloudUpdate::downloadIntoProgramFolder(File file, const QString &name, bool withProgress)
 {
     QByteArray body;
-    if (!fetch(Mame32j, QStringLiteral("mame32j.lst"), true, body)) {
-        log(QStringLiteral("mame32j.lst のダウンロードに失敗しました。"));
-        setStatus(QStringLiteral("mame32j.lst ファイルのダウンロードに失敗しました。"));
+    if (!fetch(file, name, withProgress, body)) {
+        log(name + QStringLiteral(" のダウンロードに失敗しました。"));
+        setStatus(name + QStringLiteral(" ファイルのダウンロードに失敗しました。"));
         fail();
-        return;
+        return false;
     }
-    const QString error = saveWhole(QDir(m_dir).filePath(QStringLiteral("mame32j.lst")), body);
+    const QString error = saveWhole(QDir(m_dir).filePath(name), body);
     if (!error.isEmpty()) {
         setStatus(QStringLiteral("ファイルの保存に失敗しました。"));
         log(error);
         fail();
-        return;
+        return false;
     }
     emit beep();
-    log(QStringLiteral("mame32j.lst を保存。"));
-    savedTag(Mame32j) = m_tag[Mame32j];
+    log(name + QStringLiteral(" を保存。"));
+    savedTag(file) = m_tag[file];
     m_closeOk = true;
+    return true;
+}
+
+void CloudUpdate::handleMame32j()
+{
+    downloadIntoProgramFolder(Mame32j, QStringLiteral("mame32j.lst"), true);
 }
 
 void CloudUpdate::handleVersion()
@@ -510,25 +517,8 @@ void CloudUpdate::handleArchive(File file)
 
 void CloudUpdate::handleMessflt()
 {
-    QByteArray body;
-    if (!fetch(Messflt, QStringLiteral("mess.flt"), false, body)) {
-        log(QStringLiteral("mess.flt のダウンロードに失敗しました。"));
-        setStatus(QStringLiteral("mess.flt ファイルのダウンロードに失敗しました。"));
-        fail();
-        return;
-    }
-    const QString error = saveWhole(QDir(m_dir).filePath(QStringLiteral("mess.flt")), body);
-    if (!error.isEmpty()) {
-        setStatus(QStringLiteral("ファイルの保存に失敗しました。"));
-        log(error);
-        fail();
-        return;
-    }
-    emit beep();
-    log(QStringLiteral("mess.flt を保存。"));
-    savedTag(Messflt) = m_tag[Messflt];
-    m_closeOk = true;
-    m_messUpdated = true;
+    if (downloadIntoProgramFolder(Messflt, QStringLiteral("mess.flt"), false))
+        m_messUpdated = true;
 }
 
 void CloudUpdate::download()

@@ -83,6 +83,7 @@ private:
     void fail();
     QString &savedTag(File file) const;
     QString folder(const QString &setting, bool create);
+    bool downloadIntoProgramFolder(File file, const QString &name, bool withProgress);
     void handleMame32j();
     void handleVersion();
     void handleArchive(File file);
