@@ -192,18 +192,35 @@ QString recordLine(const TRecordset &r)
 
 bool write(const QString &path, const Catalogue &catalogue)
 {
-    QStringList lines;
-    lines.reserve(catalogue.size() + 6);
-    lines.append(QStringLiteral("ResVersion=%1").arg(kFormatNumber));
+    QStringList head;
+    head.append(QStringLiteral("ResVersion=%1").arg(kFormatNumber));
     if (!catalogue.versionText.isEmpty())
-        lines.append(QStringLiteral("version=") + fieldText(catalogue.versionText));
-    lines.append(TextFile::joinFields(catalogue.makers));
-    lines.append(TextFile::joinFields(catalogue.years));
-    lines.append(TextFile::joinFields(catalogue.cpus));
-    lines.append(TextFile::joinFields(catalogue.sounds));
-    for (const TRecordset &r : catalogue.records)
-        lines.append(recordLine(r));
-    return TextFile::writeLines(path, lines, TextFile::Encoding::Utf8Bom);
+        head.append(QStringLiteral("version=") + fieldText(catalogue.versionText));
+    head.append(TextFile::joinFields(catalogue.makers));
+    head.append(TextFile::joinFields(catalogue.years));
+    head.append(TextFile::joinFields(catalogue.cpus));
+    head.append(TextFile::joinFields(catalogue.sounds));
+
+    // The record lines go straight into UTF-8, each half of them on a core of its own.
+    auto encode = [&catalogue](size_t from, size_t to) {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>((to - from) * 300));
+        for (size_t i = from; i < to; ++i) {
+            bytes += recordLine(catalogue.records[i]).toUtf8();
+            bytes += "\r\n";
+        }
+        return bytes;
+    };
+    const size_t n = catalogue.records.size();
+    auto later = std::async(std::launch::async, encode, n / 2, n);
+    QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    for (const QString &l : head) {
+        bytes += l.toUtf8();
+        bytes += "\r\n";
+    }
+    bytes += encode(0, n / 2);
+    bytes += later.get();
+    return TextFile::writeBytes(path, bytes);
 }
 
 } // namespace CatalogueFile

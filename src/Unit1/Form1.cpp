@@ -720,6 +720,7 @@ void TForm1::actFHttpExecute()
 void TForm1::actOUpdateResExecute()
 {
     m_form2->setPreviousVersion(m_library.catalogue.versionText);
+    m_form2->setPreviousMachines(m_library.catalogue.size());
     if (m_form2->exec() != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -239,9 +239,22 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
     Catalogue c;
     c.records = std::move(parsed.records);
     c.versionText = parsed.build.value_or(previousVersion);
-    std::stable_sort(c.records.begin(), c.records.end(), [](const TRecordset &a, const TRecordset &b) {
-        return TextFile::compareAsciiCI(a.ZipName, b.ZipName) < 0;
-    });
+    {
+        // Sorting positions and moving each record once is far cheaper than
+        // letting the sort shuffle the big records themselves.
+        std::vector<int> order(c.records.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        const std::vector<TRecordset> &in = c.records;
+        std::stable_sort(order.begin(), order.end(), [&in](int a, int b) {
+            return TextFile::compareAsciiCI(in[static_cast<size_t>(a)].ZipName, in[static_cast<size_t>(b)].ZipName) < 0;
+        });
+        std::vector<TRecordset> sorted;
+        sorted.reserve(order.size());
+        for (int i : order)
+            sorted.push_back(std::move(c.records[static_cast<size_t>(i)]));
+        c.records = std::move(sorted);
+    }
 
     if (progress)
         progress->setText(QStringLiteral("マスタ検索中..."));
@@ -281,8 +294,10 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
     return c;
 }
 
-Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
-                     const QString &previousVersion, Progress *progress)
+namespace {
+
+Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
+                     const QString &previousVersion, Progress *progress, const Streaming *streaming)
 {
     Outcome out;
     if (progress)
@@ -293,45 +308,76 @@ Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool wri
                      << listXmlFailedMessage();
         return out;
     }
-    const QFileInfo info(xmlPath);
-    if (!TextFile::isReadableFile(xmlPath) || info.size() / 1024 <= 10) {
+    // Next to nothing from MAME; a file still being written is judged once it is whole.
+    auto tooSmall = [&xmlPath] {
+        return !TextFile::isReadableFile(xmlPath) || QFileInfo(xmlPath).size() / 1024 <= 10;
+    };
+    if (!streaming && tooSmall()) {
         out.messages << listXmlFailedMessage();
         return out;
     }
-    ListXmlParser::Result parsed = ListXmlParser::parse(xmlPath, progress);
+    ListXmlParser::Result parsed;
+    if (streaming) {
+        struct Read { // tells the import's progress that the reading has ended, however it ended
+            ListXmlParser::Counters *c;
+            ~Read() { if (c) c->read.store(true); }
+        } read{streaming->counters};
+        try {
+            parsed = ListXmlParser::parseGrowing(xmlPath, *streaming->growing, streaming->counters, progress);
+        } catch (const TextFile::ReadError &) {
+            // What a file read whole would have been refused for comes first.
+            if (!(progress && progress->stopRequested()) && tooSmall()) {
+                out.messages << listXmlFailedMessage();
+                return out;
+            }
+            throw;
+        }
+        if (tooSmall()) {
+            out.messages << listXmlFailedMessage();
+            return out;
+        }
+    } else {
+        parsed = ListXmlParser::parse(xmlPath, progress);
+    }
     // An output cut off (MAME stopped, the disk ran full) lacks the machines
     // after the cut; it must not replace anything.
     if (parsed.endedInsideMachine || !parsed.complete) {
         out.messages << listXmlFailedMessage();
         return out;
     }
+    // Whether the catalogue may be written is known before anything is
+    // written; _master.csv is written in either case.
+    QStringList refused;
+    const qsizetype machines = static_cast<qsizetype>(parsed.records.size());
+    // Too few records make a file the loader refuses as too short.
+    const int fewest = CatalogueFile::minimumRecords(parsed.build.value_or(previousVersion));
+    if (parsed.records.empty())
+        refused << listXmlFailedMessage();
+    else if (machines > kMaxRecords)
+        refused << QStringLiteral("機種の数が多すぎます（%1 件。最大 %2 件）。").arg(machines).arg(kMaxRecords)
+                << listXmlFailedMessage();
+    else if (machines < fewest)
+        refused << QStringLiteral("機種の数が少なすぎます（%1 件。最低 %2 件）。").arg(machines).arg(fewest)
+                << listXmlFailedMessage();
+    const QStringList softlistLines = std::move(parsed.softlistLines);
+    Catalogue c;
+    if (refused.isEmpty())
+        c = build(std::move(parsed), previousVersion, progress);
 
+    if (streaming && streaming->beforeWriting)
+        streaming->beforeWriting();
     if (writeSoftlistRefs) {
         const QString master = dir.filePath(QStringLiteral("softlists/_master.csv"));
         if (!dir.mkpath(QStringLiteral("softlists"))
-            || !TextFile::writeLines(master, parsed.softlistLines, TextFile::Encoding::Utf8)) {
+            || !TextFile::writeLines(master, softlistLines, TextFile::Encoding::Utf8)) {
             out.messages << softlistRefsFailedMessage(master) << listXmlFailedMessage();
             return out;
         }
     }
-    if (parsed.records.empty()) {
-        out.messages << listXmlFailedMessage();
+    if (!refused.isEmpty()) {
+        out.messages << refused;
         return out;
     }
-    const qsizetype machines = static_cast<qsizetype>(parsed.records.size());
-    if (machines > kMaxRecords) {
-        out.messages << QStringLiteral("機種の数が多すぎます（%1 件。最大 %2 件）。").arg(machines).arg(kMaxRecords)
-                     << listXmlFailedMessage();
-        return out;
-    }
-    // Too few records make a file the loader refuses as too short.
-    const int fewest = CatalogueFile::minimumRecords(parsed.build.value_or(previousVersion));
-    if (machines < fewest) {
-        out.messages << QStringLiteral("機種の数が少なすぎます（%1 件。最低 %2 件）。").arg(machines).arg(fewest)
-                     << listXmlFailedMessage();
-        return out;
-    }
-    const Catalogue c = build(std::move(parsed), previousVersion, progress);
     if (progress)
         progress->setText(QStringLiteral("リソースファイル出力中..."));
     if (!CatalogueFile::write(dir.filePath(CatalogueFile::fileName()), c)) {
@@ -341,6 +387,20 @@ Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool wri
     out.ok = true;
     out.machines = c.size();
     return out;
+}
+
+} // namespace
+
+Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
+                     const QString &previousVersion, Progress *progress)
+{
+    return parseListXml(xmlPath, programDir, writeSoftlistRefs, previousVersion, progress, nullptr);
+}
+
+Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
+                     const QString &previousVersion, Progress *progress, const Streaming &streaming)
+{
+    return parseListXml(xmlPath, programDir, writeSoftlistRefs, previousVersion, progress, &streaming);
 }
 
 } // namespace CatalogueBuilder

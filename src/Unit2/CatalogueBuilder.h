@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Progress;
+struct GrowingFile;
 
 // Turns a parsed machine list into the catalogue: catalogue order, masters,
 // the maker, year, CPU and sound vocabularies; and writes the files.
@@ -44,6 +47,16 @@ struct Outcome {
 // of _master.csv end the import before it.
 Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
                      const QString &previousVersion, Progress *progress);
+
+// The same import, reading the list while MAME still writes it.
+struct Streaming {
+    const GrowingFile *growing = nullptr;
+    ListXmlParser::Counters *counters = nullptr;
+    // Called before the first file is written: waits for what must be written before.
+    std::function<void()> beforeWriting;
+};
+Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
+                     const QString &previousVersion, Progress *progress, const Streaming &streaming);
 
 QString listXmlFailedMessage();
 // softlists/_master.csv could not be written.

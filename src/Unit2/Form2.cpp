@@ -177,6 +177,7 @@ void TForm2::btnOKClick()
     options.programDir = m_programDir;
     options.softlist = chkSoftlist->isChecked();
     options.previousVersion = m_previousVersion;
+    options.previousMachines = m_previousMachines;
     m_progress->clearStop();
     SignalProgress *progress = m_progress;
     m_thread = QThread::create([this, options, progress] { m_outcome = ImportRun::run(options, progress); });

@@ -28,6 +28,8 @@ public:
 
     // The catalogue's current MAME version, kept when MAME names no build.
     void setPreviousVersion(const QString &version) { m_previousVersion = version; }
+    // The catalogue's machine count, which the progress bar counts towards.
+    void setPreviousMachines(int machines) { m_previousMachines = machines; }
     const ImportRun::Outcome &lastOutcome() const { return m_outcome; }
     bool running() const { return m_thread != nullptr; }
 
@@ -55,6 +57,7 @@ private:
     Settings &m_settings;
     QString m_programDir;
     QString m_previousVersion;
+    int m_previousMachines = 0;
     QString m_pickedFolder;
     QString m_chooserFolder;
     int m_seconds = 0;

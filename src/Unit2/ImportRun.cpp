@@ -1,5 +1,6 @@
 #include "Unit2/ImportRun.h"
 
+#include "Common/LineReader.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
@@ -8,52 +9,159 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
+
+#include <atomic>
+#include <future>
+#include <memory>
 
 namespace ImportRun {
 
-QString capture(const QString &program, const QStringList &arguments, const QString &workDir,
-                const QString &outputFile, Progress *progress, bool *stopped)
-{
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
-    p.setWorkingDirectory(workDir);
-    p.setStandardOutputFile(outputFile, QIODevice::Truncate);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    if (!p.waitForStarted(30000))
-        return QStringLiteral("「%1」を起動できません。\r\n%2").arg(QDir::toNativeSeparators(program), p.errorString());
-    while (!p.waitForFinished(100)) {
-        if (p.state() == QProcess::NotRunning)
-            break;
-        if (progress && progress->stopRequested()) {
-            p.kill();
-            p.waitForFinished(5000);
-            *stopped = true;
-            return QStringLiteral("中止しました。");
+namespace {
+
+// A parse's own progress: it keeps the latest text for the run to show when
+// that parse is the one to watch; the stop request is the run's.
+class Relay : public Progress {
+public:
+    explicit Relay(Progress *outer) : m_outer(outer) {}
+    void setText(const QString &text) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_text = text;
+    }
+    bool stopRequested() const override { return m_outer && m_outer->stopRequested(); }
+    QString text() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_text;
+    }
+
+private:
+    Progress *m_outer;
+    mutable QMutex m_mutex;
+    QString m_text;
+};
+
+// One MAME run with its standard output into a file, which a parse follows
+// while it grows.
+class Dump {
+public:
+    Dump(const QString &program, const QStringList &arguments, const QString &workDir, const QString &file,
+         std::function<bool()> stop)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.setWorkingDirectory(workDir);
+        QFile::remove(file);
+        m_process.setStandardOutputFile(file, QIODevice::Truncate);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        growing.writerDone = [this] { return m_ended.load(); };
+        growing.stop = std::move(stop);
+    }
+    ~Dump() { kill(); }
+
+    // An error text, or an empty one once MAME runs.
+    QString start()
+    {
+        m_process.start();
+        if (m_process.waitForStarted(30000))
+            return QString();
+        m_ended.store(true);
+        return QStringLiteral("「%1」を起動できません。\r\n%2")
+            .arg(QDir::toNativeSeparators(m_process.program()), m_process.errorString());
+    }
+    // Waits up to MS milliseconds for MAME to end.
+    void poll(int ms)
+    {
+        if (m_ended.load())
+            return;
+        m_process.waitForFinished(ms);
+        if (m_process.state() == QProcess::NotRunning)
+            m_ended.store(true);
+    }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        m_ended.store(true);
+    }
+    bool ended() const { return m_ended.load(); }
+
+    GrowingFile growing;
+
+private:
+    QProcess m_process;
+    std::atomic<bool> m_ended{false};
+};
+
+// MAME's -listfull: one line per machine after its heading.
+class MachineCount {
+public:
+    MachineCount(const QString &program, const QString &workDir)
+    {
+        m_process.setWorkingDirectory(workDir);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.start(program, {QStringLiteral("-listfull")});
+    }
+    ~MachineCount()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
     }
-    return QString();
+    // 0 while MAME is still counting, or when it could not.
+    int poll()
+    {
+        if (m_count == 0 && m_process.state() != QProcess::NotRunning && m_process.waitForFinished(0)) {
+            const QByteArray out = m_process.readAllStandardOutput();
+            if (m_process.exitStatus() == QProcess::NormalExit)
+                m_count = qMax(0, static_cast<int>(out.count('\n')) - 1);
+        }
+        return m_count;
+    }
+
+private:
+    QProcess m_process;
+    int m_count = 0;
+};
+
+struct StepResult {
+    bool ok = false;
+    bool stopped = false;
+    QStringList messages;
+    int machines = 0;
+};
+
+// A parse's read error becomes its message and the step's failure message;
+// at the stop request it ends the run instead.
+template <typename Parse>
+StepResult parseStep(const Progress &progress, const QString &failed, Parse parse)
+{
+    StepResult r;
+    try {
+        r = parse();
+    } catch (const TextFile::ReadError &e) {
+        r.ok = false;
+        if (progress.stopRequested())
+            r.stopped = true;
+        else
+            r.messages << e.message() << failed;
+    }
+    return r;
 }
 
-// One import step's parse. A stop request ends the run; any other read error
-// (a number that is not one) becomes its message and the step's failure message.
-template <typename Parse>
-static bool parseStep(Outcome &out, Progress *progress, const QString &failed, Parse parse)
+bool ready(const std::shared_future<StepResult> &f)
 {
-    try {
-        return parse();
-    } catch (const TextFile::ReadError &e) {
-        out.ok = false;
-        if (progress && progress->stopRequested())
-            out.stopped = true;
-        else
-            out.messages << e.message() << failed;
-        return false;
-    }
+    return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
+
+} // namespace
 
 Outcome run(const Options &o, Progress *progress)
 {
@@ -69,52 +177,161 @@ Outcome run(const Options &o, Progress *progress)
     const QString softTmp = dir.filePath(listSoftwareTmp());
     const QString xmlTmp = dir.filePath(listXmlTmp());
     const QString mameDir = QFileInfo(o.mameExe).absolutePath();
-    // Runs MAME for one list; false (the run ends) when it could not run to its end.
-    auto dump = [&](const QString &text, const QString &option, const QString &workDir, const QString &file) {
-        if (progress) {
-            progress->setText(text);
-            progress->setAmount(0, 0);
-        }
-        QFile::remove(file);
-        const QString error = capture(o.mameExe, {option}, workDir, file, progress, &out.stopped);
-        if (error.isEmpty())
-            return true;
-        out.ok = false;
-        if (!out.stopped)
-            out.messages << error;
-        return false;
-    };
+    Progress none;
+    Progress &shown = progress ? *progress : none;
+    const auto stop = [&shown] { return shown.stopRequested(); };
 
+    shown.setText(o.softlist ? QStringLiteral("listsoftware出力中...") : QStringLiteral("listxml出力中..."));
+    shown.setAmount(0, 0);
+
+    std::unique_ptr<Dump> soft;
     if (o.softlist) {
-        if (!dump(QStringLiteral("listsoftware出力中..."), QStringLiteral("-listsoftware"), mameDir, softTmp))
-            return out;
-        const bool written = parseStep(out, progress, SoftlistImport::failedMessage(), [&] {
-            if (SoftlistImport::ParseListSoftware(softTmp, o.programDir, progress))
-                return true;
-            out.messages << SoftlistImport::failedMessage();
+        soft = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listsoftware")}, mameDir, softTmp, stop);
+        const QString error = soft->start();
+        if (!error.isEmpty()) {
             out.ok = false;
-            return false;
-        });
-        if (!written && out.stopped)
+            out.messages << error;
             return out;
+        }
+    }
+    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
+    const QString xmlError = xml->start();
+    std::unique_ptr<MachineCount> listFull;
+    if (xmlError.isEmpty() && o.previousMachines <= 0)
+        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir);
+
+    Relay softProgress(progress);
+    Relay xmlProgress(progress);
+    std::atomic<int> listsRead{0};
+    ListXmlParser::Counters counters;
+
+    std::shared_future<StepResult> softJob;
+    if (soft) {
+        softJob = std::async(std::launch::async, [&] {
+            return parseStep(softProgress, SoftlistImport::failedMessage(), [&] {
+                StepResult r;
+                r.ok = SoftlistImport::ParseListSoftware(softTmp, o.programDir, &softProgress, &soft->growing, &listsRead);
+                if (!r.ok)
+                    r.messages << SoftlistImport::failedMessage();
+                return r;
+            });
+        }).share();
+    }
+    std::shared_future<StepResult> xmlJob;
+    if (xmlError.isEmpty()) {
+        CatalogueBuilder::Streaming streaming;
+        streaming.growing = &xml->growing;
+        streaming.counters = &counters;
+        // The software lists are written first, as when the two ran one after the other.
+        streaming.beforeWriting = [softJob, &xmlProgress] {
+            if (softJob.valid())
+                softJob.wait();
+            if (xmlProgress.stopRequested())
+                throw TextFile::ReadError(QStringLiteral("中止しました。"));
+        };
+        xmlJob = std::async(std::launch::async, [&, streaming] {
+            return parseStep(xmlProgress, CatalogueBuilder::listXmlFailedMessage(), [&] {
+                const CatalogueBuilder::Outcome parsed = CatalogueBuilder::ParseListXml(
+                    xmlTmp, o.programDir, o.softlist, o.previousVersion, &xmlProgress, streaming);
+                StepResult r;
+                r.ok = parsed.ok;
+                r.messages = parsed.messages;
+                r.machines = parsed.machines;
+                return r;
+            });
+        }).share();
+    } else {
+        counters.read.store(true);
     }
 
-    if (!dump(QStringLiteral("listxml出力中..."), QStringLiteral("-listxml"), o.programDir, xmlTmp))
-        return out;
-    parseStep(out, progress, CatalogueBuilder::listXmlFailedMessage(), [&] {
-        const CatalogueBuilder::Outcome parsed =
-            CatalogueBuilder::ParseListXml(xmlTmp, o.programDir, o.softlist, o.previousVersion, progress);
-        out.machines = parsed.machines;
-        if (!parsed.ok) {
-            out.messages << parsed.messages;
-            out.ok = false;
+    // Watch both runs and show the list being read: the machines against
+    // the count expected, then the software lists, then the last steps.
+    int expected = o.previousMachines;
+    QString text = o.softlist ? QStringLiteral("listsoftware出力中...") : QStringLiteral("listxml出力中...");
+    qint64 shownDone = -1, shownTotal = -1;
+    auto show = [&](const QString &t, qint64 done, qint64 total) {
+        if (t != text) {
+            text = t;
+            shown.setText(t);
         }
-        return parsed.ok;
-    });
-    if (out.stopped)
-        return out;
+        if (total > 0)
+            done = qBound<qint64>(0, done, total);
+        if (done != shownDone || total != shownTotal) {
+            shownDone = done;
+            shownTotal = total;
+            shown.setAmount(done, total);
+        }
+    };
+    bool killed = false;
+    while (!(ready(softJob) && ready(xmlJob))) {
+        if (!xml->ended() || (soft && !soft->ended())) {
+            xml->poll(10);
+            if (soft)
+                soft->poll(10);
+        } else {
+            // MAME is done; the parses finish what it wrote.
+            (ready(softJob) ? xmlJob : softJob).wait_for(std::chrono::milliseconds(20));
+        }
+        if (listFull && expected <= 0)
+            expected = listFull->poll();
+        if (stop() && !killed) {
+            // Both runs end at once; their parses see the request and give up.
+            killed = true;
+            xml->kill();
+            if (soft)
+                soft->kill();
+        }
+        if (!counters.read.load()) {
+            // Until the list is whole, a count at the expected total would say "done".
+            const int done = o.previousMachines > 0 ? counters.kept.load() : counters.machines.load();
+            show(QStringLiteral("listxml出力中..."), qMin(done, expected - 1), expected > 0 ? expected : 0);
+        } else if (soft && !ready(softJob)) {
+            const QString listText = softProgress.text();
+            const int lists = counters.lists.load();
+            show(listText.isEmpty() ? QStringLiteral("listsoftware出力中...") : listText,
+                 qMin(listsRead.load(), lists - 1), lists > 0 ? lists : 0);
+        } else {
+            const QString last = xmlProgress.text();
+            show(last.isEmpty() ? text : last, 1, 1);
+        }
+    }
 
+    if (killed) {
+        out.ok = false;
+        out.stopped = true;
+        return out;
+    }
+    if (soft) {
+        const StepResult r = softJob.get();
+        if (r.stopped) {
+            out.ok = false;
+            out.stopped = true;
+            return out;
+        }
+        if (!r.ok) {
+            out.ok = false;
+            out.messages << r.messages;
+        }
+    }
+    if (!xmlError.isEmpty()) {
+        out.ok = false;
+        out.messages << xmlError;
+        return out;
+    }
+    const StepResult r = xmlJob.get();
+    out.machines = r.machines;
+    if (r.stopped || stop()) {
+        out.ok = false;
+        out.stopped = true;
+        return out;
+    }
+    if (!r.ok) {
+        out.ok = false;
+        out.messages << r.messages;
+    }
     if (out.ok) {
+        xml.reset();
+        soft.reset();
         QFile::remove(xmlTmp);
         QFile::remove(softTmp);
     }

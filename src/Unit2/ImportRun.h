@@ -8,6 +8,7 @@ class Progress;
 // One catalogue import: MAME's -listsoftware and -listxml outputs captured
 // into listsoftware.tmp and listxml.tmp in the program folder, then turned
 // into softlists/_softlist.data, softlists/_master.csv and kestrelan.data.
+// Both MAME runs go at once, and each output is read while MAME writes it.
 namespace ImportRun {
 
 struct Options {
@@ -15,6 +16,7 @@ struct Options {
     QString programDir;
     bool softlist = true;
     QString previousVersion; // kept when MAME's output names no build
+    int previousMachines = 0; // the catalogue's size, for the progress; 0: ask MAME
 };
 
 struct Outcome {
@@ -28,11 +30,5 @@ inline QString listSoftwareTmp() { return QStringLiteral("listsoftware.tmp"); }
 inline QString listXmlTmp() { return QStringLiteral("listxml.tmp"); }
 
 Outcome run(const Options &options, Progress *progress);
-
-// Runs PROGRAM with ARGUMENTS in WORKDIR, its standard output into OUTPUTFILE.
-// Waits for it, stopping it when the stop request is raised. Returns an error
-// text, or an empty one when the program ran to its end.
-QString capture(const QString &program, const QStringList &arguments, const QString &workDir,
-                const QString &outputFile, Progress *progress, bool *stopped);
 
 } // namespace ImportRun

@@ -76,6 +76,11 @@ public:
         : m_reader(path, begin, end), m_path(path), m_progress(progress), m_scale(scale)
     {
     }
+    // Follows a growing file; its amounts are counted in machines, not bytes.
+    Parser(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress)
+        : m_reader(path, growing), m_path(path), m_progress(progress), m_scale(0.0), m_counters(counters)
+    {
+    }
 
     void run();
     // The result, with the sets sorted.
@@ -122,6 +127,7 @@ private:
     QString m_path;
     Progress *m_progress;
     double m_scale = 1.0;
+    Counters *m_counters = nullptr;
     qint64 m_lineNo = 0;
     Machine m_machine;
     Result m_result;
@@ -149,8 +155,10 @@ void Parser::run()
 {
     if (!m_reader.isOpen())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(m_path));
-    // MAME writes about 7 KB per kept machine; room for all of them up front.
-    m_result.records.reserve(static_cast<size_t>(qMin<qint64>(m_reader.size() / 6000 + 16, kMaxRecords + 1)));
+    // MAME writes about 7 KB per kept machine; room for all of them up front
+    // (a followed file has no size yet: room for a full MAME's).
+    const qint64 room = m_counters ? 40000 : m_reader.size() / 6000 + 16;
+    m_result.records.reserve(static_cast<size_t>(qMin<qint64>(room, kMaxRecords + 1)));
     QByteArrayView line;
     while (nextLine(line)) {
         if (STARTS(line, "</mame>")) {
@@ -166,6 +174,8 @@ void Parser::run()
         }
         if (!(STARTS(line, "\t<game") || STARTS(line, "\t<machi")))
             continue;
+        if (m_counters)
+            m_counters->machines.fetch_add(1, std::memory_order_relaxed);
         if (contains(line, "runnable=\"no\"") || contains(line, "isbios=\"yes\""))
             continue;
         startMachine(line);
@@ -183,7 +193,11 @@ void Parser::run()
             break;
         }
         finishMachine();
+        if (m_counters)
+            m_counters->kept.fetch_add(1, std::memory_order_relaxed);
     }
+    if (m_reader.stopped())
+        throw TextFile::ReadError(QStringLiteral("中止しました。"));
     if (m_reader.failed())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(m_path));
 }
@@ -417,6 +431,29 @@ void Parser::displayLine(QByteArrayView line)
 QString joined(const QStringList &entries)
 {
     QString out;
+    const qsizetype n = entries.size();
+    auto add = [&out](const QString &e, int count) {
+        out += u',';
+        if (count > 1)
+            out += QString::number(count) + QStringLiteral(" x ");
+        out += e;
+    };
+    // A machine has a handful of chips and screens: comparing each with the
+    // others beats building hash tables for every machine.
+    if (n <= 16) {
+        for (qsizetype i = 0; i < n; ++i) {
+            bool seen = false;
+            for (qsizetype j = 0; j < i && !seen; ++j)
+                seen = entries[j] == entries[i];
+            if (seen)
+                continue;
+            int count = 1;
+            for (qsizetype j = i + 1; j < n; ++j)
+                count += entries[j] == entries[i] ? 1 : 0;
+            add(entries[i], count);
+        }
+        return out;
+    }
     QHash<QString, int> counts;
     for (const QString &e : entries)
         ++counts[e];
@@ -425,11 +462,7 @@ QString joined(const QStringList &entries)
         if (done.contains(e))
             continue;
         done.insert(e);
-        const int n = counts.value(e);
-        out += u',';
-        if (n > 1)
-            out += QString::number(n) + QStringLiteral(" x ");
-        out += e;
+        add(e, counts.value(e));
     }
     return out;
 }
@@ -512,6 +545,23 @@ QString clockText(qint64 hz)
     if (hz >= 1000000)
         return QStringLiteral(" @ ") + patternNumber(hz / 1e6, 6) + QStringLiteral(" MHz");
     return QStringLiteral(" @ ") + patternNumber(hz / 1e3, 3) + QStringLiteral(" KHz");
+}
+
+Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress)
+{
+    Parser whole(path, growing, counters, progress);
+    whole.run();
+    Result result = whole.finish();
+    if (counters) {
+        QSet<QStringView> lists;
+        for (const QString &line : result.softlistLines) {
+            const QList<QStringView> fields = QStringView(line).split(u'\t');
+            for (qsizetype i = 1; i < fields.size(); ++i)
+                lists.insert(fields[i]);
+        }
+        counters->lists.store(static_cast<int>(lists.size()));
+    }
+    return result;
 }
 
 Result parse(const QString &path, Progress *progress, qint64 splitThreshold)

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
 class Progress;
+struct GrowingFile;
 
 // Reads MAME's -listxml output line by line (it is not parsed as XML: MAME
 // writes one element per line with fixed tab indentation).
@@ -29,6 +31,17 @@ struct Result {
 // request of the progress is raised. A TAB, CR or LF inside a value becomes a blank.
 // A file of SPLITTHRESHOLD bytes or more is read in two parts at once (-1: never).
 Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16 << 20);
+
+// What a parse has read so far, for an import's progress; read from any thread.
+struct Counters {
+    std::atomic<int> machines{0}; // machine elements read, as -listfull counts them
+    std::atomic<int> kept{0};     // of those, the machines kept
+    std::atomic<int> lists{0};    // software lists the machines name, once the list is read
+    std::atomic<bool> read{false}; // the whole list is read (or the read has ended)
+};
+
+// Parses a file MAME is still writing, following it to its end; otherwise as parse().
+Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress);
 
 // The clean-up of chip texts: "__big_", "__little_", "_" and the entities
 // (CPU texts), or "_" and the entities (sound texts); letter case ignored.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace SoftlistImport {
@@ -173,21 +174,30 @@ QString altWithDescSuffix(const QString &alt, const QString &desc)
     return m.isEmpty() ? alt : alt + u' ' + m;
 }
 
-bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress)
+bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress,
+                       const GrowingFile *growing, std::atomic<int> *listsRead)
 {
     const QDir dir(programDir);
     dir.mkpath(QStringLiteral("softlists"));
-    const QFileInfo info(fileName);
-    if (!TextFile::isReadableFile(fileName) || info.size() / 1024 <= 20)
+    // MAME's output when it printed next to nothing; a followed file is judged once it is whole.
+    auto tooSmall = [&fileName] {
+        return !TextFile::isReadableFile(fileName) || QFileInfo(fileName).size() / 1024 <= 20;
+    };
+    if (!growing && tooSmall())
         return false;
-    LineReader reader(fileName);
+    std::optional<LineReader> opened;
+    if (growing)
+        opened.emplace(fileName, *growing);
+    else
+        opened.emplace(fileName);
+    LineReader &reader = *opened;
     if (!reader.isOpen())
         return false;
 
     // The output goes straight into its UTF-8 bytes: no list of lines, no
     // second copy of the whole text.
     QByteArray out("\xEF\xBB\xBF");
-    out.reserve(static_cast<qsizetype>(reader.size() / 8));
+    out.reserve(static_cast<qsizetype>(growing ? 16 << 20 : reader.size() / 8));
     auto emitLine = [&out](const QString &l) {
         out += l.toUtf8();
         out += "\r\n";
@@ -261,12 +271,16 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
             emitLine(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
                                           + u'\t' + s.publisher + u'\t' + s.supported));
         }
+        if (listsRead)
+            listsRead->fetch_add(1, std::memory_order_relaxed);
         if (haveLine)
             haveLine = next();
     }
+    if (reader.stopped())
+        throw TextFile::ReadError(QStringLiteral("中止しました。"));
     if (reader.failed())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(fileName));
-    if (!complete)
+    if (!complete || (growing && tooSmall()))
         return false;
     return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), out);
 }

@@ -450,8 +450,8 @@ int runInfo(const Options &o)
     return status;
 }
 
-// The version text of the catalogue there is, kept when MAME names no build.
-QString previousVersion(const QString &dir)
+// The catalogue there is: its version text is kept when MAME names no build.
+Catalogue previousCatalogue(const QString &dir)
 {
     Catalogue old;
     try {
@@ -460,7 +460,12 @@ QString previousVersion(const QString &dir)
             CatalogueFile::load(path, old);
     } catch (const TextFile::ReadError &) {
     }
-    return old.versionText;
+    return old;
+}
+
+QString previousVersion(const QString &dir)
+{
+    return previousCatalogue(dir).versionText;
 }
 
 int report(bool ok, const QStringList &messages)
@@ -527,7 +532,9 @@ int runImport(const Options &o)
     }
     run.programDir = o.dir;
     run.softlist = o.softlist;
-    run.previousVersion = previousVersion(o.dir);
+    const Catalogue previous = previousCatalogue(o.dir);
+    run.previousVersion = previous.versionText;
+    run.previousMachines = previous.size();
     StderrProgress progress;
     const ImportRun::Outcome out = ImportRun::run(run, &progress);
     if (out.ok)

@@ -6,6 +6,7 @@
 #include "Unit2/SoftlistImport.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,38 @@ QByteArray listSoftware()
                   21);
 }
 
+// What a run shows, in order: each text, and each amount with the text it came under.
+class Recorder : public Progress {
+public:
+    struct Amount {
+        QString text;
+        qint64 done;
+        qint64 total;
+    };
+    void setText(const QString &text) override { texts << text; }
+    void setAmount(qint64 done, qint64 total) override
+    {
+        amounts.push_back({texts.value(texts.size() - 1), done, total});
+        // The stand-in holds halfway through the machine list until the bar has shown it.
+        if (!go.isEmpty() && done > 0 && total > 0 && texts.value(texts.size() - 1) == QStringLiteral("listxml出力中..."))
+            TestUtil::writeFile(go, "go");
+    }
+    QString go;
+    QStringList texts;
+    std::vector<Amount> amounts;
+};
+
+// A real MAME's output for a few machines and one software list, made once.
+QByteArray realMame(const QStringList &args)
+{
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("/usr/games/mame"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QByteArray();
+    return p.readAllStandardOutput();
+}
+
 // Raises the stop request once the given time has passed.
 class StopAfter : public Progress {
 public:
@@ -60,6 +93,35 @@ class TestImportRun : public QObject {
     {
         return QString::fromUtf8(TestUtil::readFile(m_fixtures.filePath("log.txt"))).split('\n', Qt::SkipEmptyParts);
     }
+    // The runs started, in a fixed order: they start at once.
+    QStringList sortedLogLines() const
+    {
+        QStringList lines = logLines();
+        lines.sort();
+        return lines;
+    }
+    static ImportRun::Options options(const QString &mame, const QString &dir, bool softlist, int previousMachines = 5)
+    {
+        ImportRun::Options o;
+        o.mameExe = mame;
+        o.programDir = dir;
+        o.softlist = softlist;
+        o.previousMachines = previousMachines;
+        return o;
+    }
+    void useRealLists()
+    {
+        if (m_realXml.isEmpty()) {
+            TestUtil::writeFile(m_fixtures.filePath("real.xml"),
+                                realMame({"-listxml", "pacman", "puckman", "dkong", "galaga", "1942", "mslug", "sf2", "gamegear"}));
+            TestUtil::writeFile(m_fixtures.filePath("real.sw"), realMame({"-listsoftware", "gamegear"}));
+            m_realXml = m_fixtures.filePath("real.xml");
+        }
+        qputenv("FAKE_MAME_XML", m_realXml.toUtf8());
+        qputenv("FAKE_MAME_SOFT", m_fixtures.filePath("real.sw").toUtf8());
+        qputenv("FAKE_MAME_PIECES", "1");
+    }
+    QString m_realXml;
 
 private slots:
     void initTestCase()
@@ -78,7 +140,10 @@ private slots:
         QFile::remove(m_fixtures.filePath("log.txt"));
         qputenv("FAKE_MAME_XML", m_fixtures.filePath("list.xml").toUtf8());
         qputenv("FAKE_MAME_SOFT", m_fixtures.filePath("list.sw").toUtf8());
-        qunsetenv("FAKE_MAME_SLEEP");
+        for (const char *name : {"FAKE_MAME_SLEEP", "FAKE_MAME_PIECES", "FAKE_MAME_XML_FAIL_AT", "FAKE_MAME_SOFT_FAIL_AT",
+                                 "FAKE_MAME_KILL", "FAKE_MAME_SOFT_AFTER", "FAKE_MAME_FULL", "FAKE_MAME_XML_HOLD_AT",
+                                 "FAKE_MAME_GO"})
+            qunsetenv(name);
     }
 
     void runsBothStepsAndCleansUp()
@@ -86,12 +151,14 @@ private slots:
         QTemporaryDir base;
         QDir(base.path()).mkpath("program folder");
         const QString dir = base.filePath("program folder");
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir, true, QString()}, nullptr);
+        // No catalogue yet: MAME's -listfull tells how many machines to expect.
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir, true, 0), nullptr);
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
         QCOMPARE(out.machines, 5);
         // Arguments arrive as a list; each step runs in its own working folder.
-        QCOMPARE(logLines(), (QStringList{"-listsoftware\t" + QFileInfo(m_mame).absolutePath(),
-                                          "-listxml\t" + QFileInfo(dir).canonicalFilePath()}));
+        QCOMPARE(sortedLogLines(), (QStringList{"-listfull\t" + QFileInfo(m_mame).absolutePath(),
+                                                "-listsoftware\t" + QFileInfo(m_mame).absolutePath(),
+                                                "-listxml\t" + QFileInfo(dir).canonicalFilePath()}));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath("listxml.tmp")));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath("listsoftware.tmp")));
         QVERIFY(QFileInfo::exists(QDir(dir).filePath("softlists/_softlist.data")));
@@ -106,7 +173,7 @@ private slots:
     void withoutSoftlistsOnlyListXmlRuns()
     {
         QTemporaryDir dir;
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir.path(), false, QString()}, nullptr);
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), false), nullptr);
         QVERIFY(out.ok);
         QCOMPARE(logLines().size(), 1);
         QVERIFY(logLines()[0].startsWith("-listxml\t"));
@@ -119,7 +186,7 @@ private slots:
         TestUtil::writeFile(dir.filePath("kestrelan.data"), "previous");
         qunsetenv("FAKE_MAME_XML");
         qunsetenv("FAKE_MAME_SOFT");
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir.path(), true, QString()}, nullptr);
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), true), nullptr);
         QVERIFY(!out.ok);
         QCOMPARE(out.messages,
                  (QStringList{SoftlistImport::failedMessage(), CatalogueBuilder::listXmlFailedMessage()}));
@@ -145,7 +212,7 @@ private slots:
                             padded("<?xml version=\"1.0\"?>\n", "<mame build=\"0.251\">\n" + machines + "</mame>\n", 11));
         qputenv("FAKE_MAME_XML", m_fixtures.filePath("long.xml").toUtf8());
         disk.fill(16 * 1024);
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir, false, QString()}, nullptr);
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir, false), nullptr);
         QVERIFY(!out.ok);
         QCOMPARE(out.messages, QStringList{CatalogueBuilder::listXmlFailedMessage()});
         QCOMPARE(TestUtil::readFile(QDir(dir).filePath("kestrelan.data")), QByteArray("previous"));
@@ -157,7 +224,7 @@ private slots:
     {
         QTemporaryDir base;
         const QString dir = base.filePath("not yet");
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir, false, QString()}, nullptr);
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir, false), nullptr);
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
         Catalogue c;
         QCOMPARE(CatalogueFile::load(QDir(dir).filePath("kestrelan.data"), c), 0);
@@ -167,7 +234,7 @@ private slots:
     void missingMameIsReported()
     {
         QTemporaryDir dir;
-        const ImportRun::Outcome out = ImportRun::run({dir.filePath("no-mame"), dir.path(), false, QString()}, nullptr);
+        const ImportRun::Outcome out = ImportRun::run(options(dir.filePath("no-mame"), dir.path(), false), nullptr);
         QVERIFY(!out.ok);
         QCOMPARE(out.messages.size(), 1);
         QVERIFY(out.messages[0].contains("no-mame"));
@@ -181,13 +248,139 @@ private slots:
         StopAfter stop(300);
         QElapsedTimer t;
         t.start();
-        const ImportRun::Outcome out = ImportRun::run({m_mame, dir.path(), true, QString()}, &stop);
+        QDir(dir.path()).mkpath("softlists");
+        TestUtil::writeFile(dir.filePath("softlists/_softlist.data"), "previous");
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), true), &stop);
         QVERIFY(t.elapsed() < 20000);
         QVERIFY(!out.ok);
         QVERIFY(out.stopped);
         QVERIFY(out.messages.isEmpty());
-        QCOMPARE(logLines().size(), 1); // the list step never started
+        QCOMPARE(logLines().size(), 2); // both lists were asked for at once
         QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("previous"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_softlist.data")), QByteArray("previous"));
+    }
+
+    // MAME writes slowly, in uneven pieces that cut lines and machines in
+    // two; what is read while it writes equals what the whole files give.
+    void followedOutputsEqualTheWholeFiles()
+    {
+        useRealLists();
+        QTemporaryDir followed, whole;
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, followed.path(), true), nullptr);
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+        QVERIFY(out.machines >= 7);
+        QVERIFY(SoftlistImport::ParseListSoftware(m_fixtures.filePath("real.sw"), whole.path(), nullptr));
+        QVERIFY(CatalogueBuilder::ParseListXml(m_realXml, whole.path(), true, QString(), nullptr).ok);
+        for (const char *file : {"kestrelan.data", "softlists/_master.csv", "softlists/_softlist.data"}) {
+            const QByteArray expected = TestUtil::readFile(whole.filePath(file));
+            QVERIFY2(!expected.isEmpty(), file);
+            QVERIFY2(TestUtil::readFile(followed.filePath(file)) == expected, file);
+        }
+    }
+
+    // The bar counts machines towards the count expected while the machine
+    // list is read, then the software lists; each text says which.
+    void progressFollowsTheListBeingRead_data()
+    {
+        QTest::addColumn<int>("previousMachines");
+        QTest::newRow("counted by -listfull") << 0;
+        QTest::newRow("counted against the previous catalogue") << 9;
+    }
+    void progressFollowsTheListBeingRead()
+    {
+        QFETCH(int, previousMachines);
+        useRealLists();
+        const QByteArray xml = TestUtil::readFile(m_realXml);
+        const int machines = static_cast<int>(xml.count("\n\t<machine "));
+        qputenv("FAKE_MAME_FULL", QByteArray::number(machines));
+        QTemporaryDir dir;
+        // The software list comes once the machine list is written, so both phases show.
+        qputenv("FAKE_MAME_SOFT_AFTER", dir.filePath("listxml.tmp").toUtf8());
+        qputenv("FAKE_MAME_XML_HOLD_AT", QByteArray::number(xml.size() / 2));
+        Recorder seen;
+        seen.go = dir.filePath("go");
+        qputenv("FAKE_MAME_GO", seen.go.toUtf8());
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), true, previousMachines), &seen);
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+
+        QCOMPARE(seen.texts.value(0), QStringLiteral("listsoftware出力中..."));
+        QCOMPARE(seen.texts.value(1), QStringLiteral("listxml出力中..."));
+        const qsizetype listText = seen.texts.indexOf(QStringLiteral("gamegear: Sega Game Gear cartridges"));
+        QVERIFY2(listText > 1, qPrintable(seen.texts.join(" | ")));
+        QCOMPARE(seen.texts.last(), QStringLiteral("リソースファイル出力中..."));
+
+        const qint64 expected = previousMachines > 0 ? previousMachines : machines;
+        qint64 last = -1;
+        QSet<qint64> counts;
+        for (const Recorder::Amount &a : seen.amounts) {
+            if (a.text != QStringLiteral("listxml出力中...") || a.total == 0)
+                continue;
+            QCOMPARE(a.total, expected);
+            QVERIFY(a.done < a.total); // never "done" before the list is whole
+            QVERIFY(a.done >= last);
+            last = a.done;
+            counts.insert(a.done);
+        }
+        // A part of the count showed while MAME was still writing: the
+        // stand-in held halfway until the bar had shown it.
+        QVERIFY(QFileInfo::exists(seen.go));
+        QVERIFY(!counts.isEmpty() && *std::min_element(counts.begin(), counts.end()) > 0);
+        for (const Recorder::Amount &a : seen.amounts) {
+            if (a.text == QStringLiteral("gamegear: Sega Game Gear cartridges")) {
+                QCOMPARE(a.total, qint64(1)); // the lists the machines name
+                QCOMPARE(a.done, qint64(0));
+            }
+        }
+    }
+
+    // A MAME that fails halfway through a list leaves what that list makes
+    // as it was; the other list's files are written as in a run without it.
+    void mameFailingHalfway_data()
+    {
+        QTest::addColumn<QByteArray>("failVariable");
+        QTest::addColumn<bool>("kill");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("written");
+        const QStringList xmlKept{"kestrelan.data", "softlists/_master.csv"};
+        const QStringList softKept{"softlists/_softlist.data"};
+        QTest::newRow("machine list, error exit") << QByteArray("FAKE_MAME_XML_FAIL_AT") << false
+                                                  << QStringList{CatalogueBuilder::listXmlFailedMessage()} << xmlKept
+                                                  << softKept;
+        QTest::newRow("machine list, killed") << QByteArray("FAKE_MAME_XML_FAIL_AT") << true
+                                              << QStringList{CatalogueBuilder::listXmlFailedMessage()} << xmlKept
+                                              << softKept;
+        QTest::newRow("software list, error exit") << QByteArray("FAKE_MAME_SOFT_FAIL_AT") << false
+                                                   << QStringList{SoftlistImport::failedMessage()} << softKept
+                                                   << xmlKept;
+        QTest::newRow("software list, killed") << QByteArray("FAKE_MAME_SOFT_FAIL_AT") << true
+                                               << QStringList{SoftlistImport::failedMessage()} << softKept << xmlKept;
+    }
+    void mameFailingHalfway()
+    {
+        QFETCH(QByteArray, failVariable);
+        QFETCH(bool, kill);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, written);
+        useRealLists();
+        const QString cutFile = failVariable.contains("XML") ? m_realXml : m_fixtures.filePath("real.sw");
+        qputenv(failVariable.constData(), QByteArray::number(QFileInfo(cutFile).size() / 2));
+        if (kill)
+            qputenv("FAKE_MAME_KILL", "1");
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("softlists");
+        for (const QString &file : kept + written)
+            TestUtil::writeFile(dir.filePath(file), "previous");
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), true), nullptr);
+        QVERIFY(!out.ok);
+        QVERIFY(!out.stopped);
+        QCOMPARE(out.messages, messages);
+        for (const QString &file : kept)
+            QVERIFY2(TestUtil::readFile(dir.filePath(file)) == "previous", qPrintable(file));
+        for (const QString &file : written)
+            QVERIFY2(TestUtil::readFile(dir.filePath(file)).size() > 10, qPrintable(file));
+        QVERIFY(QFileInfo(dir.filePath("listxml.tmp")).size() > 0);
     }
 };
 
