@@ -246,14 +246,29 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
         const std::vector<TRecordset> &in = c.records;
+        // (each place then holds the position of the record that belongs there)
         std::stable_sort(order.begin(), order.end(), [&in](int a, int b) {
             return TextFile::compareAsciiCI(in[static_cast<size_t>(a)].ZipName, in[static_cast<size_t>(b)].ZipName) < 0;
         });
-        std::vector<TRecordset> sorted;
-        sorted.reserve(order.size());
-        for (int i : order)
-            sorted.push_back(std::move(c.records[static_cast<size_t>(i)]));
-        c.records = std::move(sorted);
+        // MAME's list is nearly in order already: put the records in place
+        // one cycle of the permutation at a time, which moves only those out of place.
+        std::vector<TRecordset> &r = c.records;
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (order[start] < 0 || order[start] == static_cast<int>(start))
+                continue;
+            TRecordset held = std::move(r[start]);
+            size_t at = start;
+            for (;;) {
+                const size_t from = static_cast<size_t>(order[at]);
+                order[at] = -1;
+                if (from == start) {
+                    r[at] = std::move(held);
+                    break;
+                }
+                r[at] = std::move(r[from]);
+                at = from;
+            }
+        }
     }
 
     if (progress)

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <future>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using XmlText::attr;
 using XmlText::elementText;
 
@@ -21,7 +25,7 @@ namespace ListXmlParser {
 
 namespace {
 
-inline bool startsWith(QByteArrayView line, const char *prefix, qsizetype n)
+Q_ALWAYS_INLINE bool startsWith(QByteArrayView line, const char *prefix, qsizetype n)
 {
     return line.size() >= n && std::memcmp(line.data(), prefix, static_cast<size_t>(n)) == 0;
 }
@@ -33,24 +37,37 @@ inline bool contains(QByteArrayView line, const char *text)
 }
 
 // The two tests that look through whole body lines run on millions of lines
-// that hold neither text; stepping over one rare character of the text with
-// memchr and comparing there is far quicker than a general search.
-inline bool containsAt(QByteArrayView line, const char *needle, qsizetype n, qsizetype anchor)
+// that hold neither text. Sixteen places at a time are tested for the first
+// and the last character of the text, and only where both are right is the
+// rest compared: far quicker than a general search on such short lines.
+inline bool containsText(QByteArrayView line, const char *needle, qsizetype n)
 {
-    const char ch = needle[anchor];
-    const char *base = line.data();
-    const char *end = base + line.size();
-    for (const char *p = base + anchor; p < end;) {
-        p = static_cast<const char *>(std::memchr(p, ch, static_cast<size_t>(end - p)));
-        if (!p)
-            return false;
-        const char *start = p - anchor;
-        if (end - start >= n && std::memcmp(start, needle, static_cast<size_t>(n)) == 0)
+    const char *s = line.data();
+    const qsizetype len = line.size();
+    qsizetype i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[n - 1]);
+    for (; i + n - 1 + 16 <= len; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(s + i + bit + 1, needle + 1, static_cast<size_t>(n - 2)) == 0)
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + n <= len; ++i) {
+        if (s[i] == needle[0] && std::memcmp(s + i, needle, static_cast<size_t>(n)) == 0)
             return true;
-        ++p;
     }
     return false;
 }
+#define CONTAINS_TEXT(line, lit) containsText(line, lit, qsizetype(sizeof(lit) - 1))
 
 // Every value read ends up in a TAB-separated line of the catalogue or of
 // _master.csv, where a TAB or a CR inside it would split the line.
@@ -236,14 +253,23 @@ qint64 splitPoint(const QString &path, qint64 threshold)
     const qint64 from = f.size() / 2;
     if (!f.seek(from))
         return -1;
-    const QByteArray chunk = f.read(8 << 20);
-    qsizetype at = -1;
-    for (const char *start : {"\n\t<machine ", "\n\t<game "}) {
-        const qsizetype p = chunk.indexOf(start);
-        if (p >= 0 && (at < 0 || p < at))
-            at = p;
+    // A machine is a few kilobytes; the next one starts soon after any point.
+    QByteArray chunk;
+    while (chunk.size() < (8 << 20)) {
+        const QByteArray more = f.read(64 << 10);
+        if (more.isEmpty())
+            return -1;
+        chunk += more;
+        qsizetype at = -1;
+        for (const char *start : {"\n\t<machine ", "\n\t<game "}) {
+            const qsizetype p = chunk.indexOf(start);
+            if (p >= 0 && (at < 0 || p < at))
+                at = p;
+        }
+        if (at >= 0 && at + 16 <= chunk.size())
+            return from + at + 1;
     }
-    return at < 0 ? -1 : from + at + 1;
+    return -1;
 }
 
 void Parser::startMachine(QByteArrayView line)
@@ -299,7 +325,7 @@ void Parser::bodyLine(QByteArrayView line)
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
             r.Analog = true;
-    } else if (containsAt(line, "sample name", 11, 2)) {
+    } else if (CONTAINS_TEXT(line, "sample name")) {
         if (r.SampleOf.isEmpty())
             r.SampleOf = r.ZipName;
     } else if (STARTS(line, "\t\t<dr")) {
@@ -329,7 +355,7 @@ void Parser::bodyLine(QByteArrayView line)
         if (contains(line, "clock"))
             entry += clockText(integer(line, "clock"));
         m_machine.sounds.append(entry);
-    } else if (containsAt(line, "<display ", 9, 0)) {
+    } else if (CONTAINS_TEXT(line, "<display ")) {
         displayLine(line);
     } else if (STARTS(line, "\t\t<software")) {
         if (m_machine.softlistLine.isEmpty())

@@ -1,0 +1,132 @@
+// The whole import against MAME's own dumps, in one run on this machine:
+//
+//   bench_import [--mame EXE] [--rounds N]
+//
+// - kestrelan-tool import (with software lists), against the slower of
+//   `mame -listxml` and `mame -listsoftware` run alone (target: 1.1x);
+// - kestrelan-tool import --no-softlist, against `mame -listxml` alone (1.1x);
+// - kestrelan-tool parse-listxml on the saved dump, against `wc -l` on it (10x);
+// - the tool's own peak memory during the import, MAME's not counted (300 MB).
+// Both imports start in a new program folder, as at a first start, so MAME's
+// -listfull is asked for the count too. Takes about two minutes a round.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Timed {
+    double seconds = 0;
+    long peakKb = 0; // the program's own, read from /proc while it runs
+    bool ok = false;
+};
+
+long peakOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+Timed timed(const QString &program, const QStringList &args, const QString &outputFile = QString())
+{
+    QProcess p;
+    if (outputFile.isEmpty())
+        p.setStandardOutputFile(QProcess::nullDevice());
+    else
+        p.setStandardOutputFile(outputFile);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    Timed t;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return t;
+    const qint64 pid = p.processId();
+    while (!p.waitForFinished(20))
+        t.peakKb = std::max(t.peakKb, peakOf(pid));
+    t.seconds = clock.nsecsElapsed() / 1e9;
+    t.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return t;
+}
+
+double best(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString mame = QStringLiteral("/usr/games/mame");
+    int rounds = 1;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--mame"))
+            mame = args[i + 1];
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
+    }
+    const QString tool = QStringLiteral(KESTRELAN_TOOL);
+    QTemporaryDir tmp;
+    const QString xml = tmp.filePath("listxml.xml");
+    std::vector<double> listxml, listsoftware, importAll, importXml, parse, wc;
+    long peakAll = 0, peakXml = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d: running MAME and the imports ...\n", round + 1);
+        std::fflush(stdout);
+        const Timed x = timed(mame, {"-listxml"}, xml);
+        const Timed s = timed(mame, {"-listsoftware"});
+        const QString a = tmp.filePath(QStringLiteral("all%1").arg(round));
+        const QString b = tmp.filePath(QStringLiteral("xml%1").arg(round));
+        const Timed ia = timed(tool, {"--dir", a, "import", "--mame", mame});
+        const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
+        timed(QStringLiteral("wc"), {"-l", xml}); // the dump into the page cache
+        const Timed w = timed(QStringLiteral("wc"), {"-l", xml});
+        const Timed pl = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1").arg(round)), "parse-listxml", xml});
+        if (!(x.ok && s.ok && ia.ok && ib.ok && w.ok && pl.ok)) {
+            std::printf("a run failed\n");
+            return 1;
+        }
+        listxml.push_back(x.seconds);
+        listsoftware.push_back(s.seconds);
+        importAll.push_back(ia.seconds);
+        importXml.push_back(ib.seconds);
+        wc.push_back(w.seconds);
+        parse.push_back(pl.seconds);
+        peakAll = std::max(peakAll, ia.peakKb);
+        peakXml = std::max(peakXml, ib.peakKb);
+        std::printf("  mame -listxml %.2f s, mame -listsoftware %.2f s, import %.2f s, import --no-softlist %.2f s, "
+                    "wc -l %.3f s, parse-listxml %.3f s\n",
+                    x.seconds, s.seconds, ia.seconds, ib.seconds, w.seconds, pl.seconds);
+    }
+    const double slower = std::max(best(listxml), best(listsoftware));
+    const double rAll = best(importAll) / slower;
+    const double rXml = best(importXml) / best(listxml);
+    const double rParse = best(parse) / best(wc);
+    std::printf("best of %d round(s):\n", rounds);
+    std::printf("  import with software lists: %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
+                best(importAll), rAll, slower);
+    std::printf("  import --no-softlist:       %6.2f s = %.2fx mame -listxml (%.2f s)           target 1.1x\n",
+                best(importXml), rXml, best(listxml));
+    std::printf("  parse-listxml:              %6.3f s = %.1fx wc -l (%.3f s)                  target 10x\n",
+                best(parse), rParse, best(wc));
+    std::printf("  peak memory of the tool: %.0f MB with software lists, %.0f MB without   target under 300 MB\n",
+                peakAll / 1024.0, peakXml / 1024.0);
+    return (rAll <= 1.1 && rXml <= 1.1 && rParse <= 10 && peakAll < 300 * 1024 && peakXml < 300 * 1024) ? 0 : 2;
+}
