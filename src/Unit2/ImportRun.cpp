@@ -16,9 +16,39 @@
 #include <future>
 #include <memory>
 
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace ImportRun {
 
 namespace {
+
+// With the software lists, the import waits for MAME's -listsoftware, by far
+// the slower run. Everything beside it (the machine list, the count, the
+// parses) runs at a lower priority, so that it never takes that run's core.
+constexpr int kBesideNice = 10;
+
+void runBeside()
+{
+#if defined(Q_OS_LINUX)
+    // Linux gives each thread a nice value of its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kBesideNice);
+#endif
+}
+
+void startBeside(QProcess &process)
+{
+#if defined(Q_OS_UNIX)
+    process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, kBesideNice); });
+#else
+    (void)process;
+#endif
+}
 
 // A parse's own progress: it keeps the latest text for the run to show when
 // that parse is the one to watch; the stop request is the run's.
@@ -48,8 +78,10 @@ private:
 class Dump {
 public:
     Dump(const QString &program, const QStringList &arguments, const QString &workDir, const QString &file,
-         std::function<bool()> stop)
+         std::function<bool()> stop, bool beside = false)
     {
+        if (beside)
+            startBeside(m_process);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.setWorkingDirectory(workDir);
@@ -101,8 +133,10 @@ private:
 // MAME's -listfull: one line per machine after its heading.
 class MachineCount {
 public:
-    MachineCount(const QString &program, const QString &workDir)
+    MachineCount(const QString &program, const QString &workDir, bool beside)
     {
+        if (beside)
+            startBeside(m_process);
         m_process.setWorkingDirectory(workDir);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.setStandardInputFile(QProcess::nullDevice());
@@ -194,11 +228,12 @@ Outcome run(const Options &o, Progress *progress)
             return out;
         }
     }
-    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
+    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop,
+                                      o.softlist);
     const QString xmlError = xml->start();
     std::unique_ptr<MachineCount> listFull;
     if (xmlError.isEmpty() && o.previousMachines <= 0)
-        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir);
+        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, o.softlist);
 
     Relay softProgress(progress);
     Relay xmlProgress(progress);
@@ -208,6 +243,7 @@ Outcome run(const Options &o, Progress *progress)
     std::shared_future<StepResult> softJob;
     if (soft) {
         softJob = std::async(std::launch::async, [&] {
+            runBeside();
             return parseStep(softProgress, SoftlistImport::failedMessage(), [&] {
                 StepResult r;
                 r.ok = SoftlistImport::ParseListSoftware(softTmp, o.programDir, &softProgress, &soft->growing, &listsRead);
@@ -230,6 +266,8 @@ Outcome run(const Options &o, Progress *progress)
                 throw TextFile::ReadError(QStringLiteral("中止しました。"));
         };
         xmlJob = std::async(std::launch::async, [&, streaming] {
+            if (o.softlist)
+                runBeside();
             return parseStep(xmlProgress, CatalogueBuilder::listXmlFailedMessage(), [&] {
                 const CatalogueBuilder::Outcome parsed = CatalogueBuilder::ParseListXml(
                     xmlTmp, o.programDir, o.softlist, o.previousVersion, &xmlProgress, streaming);

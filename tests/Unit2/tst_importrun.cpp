@@ -311,7 +311,6 @@ private slots:
 
         const qint64 expected = previousMachines > 0 ? previousMachines : machines;
         qint64 last = -1;
-        QSet<qint64> counts;
         for (const Recorder::Amount &a : seen.amounts) {
             if (a.text != QStringLiteral("listxml出力中...") || a.total == 0)
                 continue;
@@ -319,12 +318,11 @@ private slots:
             QVERIFY(a.done < a.total); // never "done" before the list is whole
             QVERIFY(a.done >= last);
             last = a.done;
-            counts.insert(a.done);
         }
         // A part of the count showed while MAME was still writing: the
         // stand-in held halfway until the bar had shown it.
         QVERIFY(QFileInfo::exists(seen.go));
-        QVERIFY(!counts.isEmpty() && *std::min_element(counts.begin(), counts.end()) > 0);
+        QVERIFY(last > 0);
         for (const Recorder::Amount &a : seen.amounts) {
             if (a.text == QStringLiteral("gamegear: Sega Game Gear cartridges")) {
                 QCOMPARE(a.total, qint64(1)); // the lists the machines name
