@@ -7,8 +7,10 @@
 // - kestrelan-tool import --no-softlist, against `mame -listxml` alone (1.1x);
 // - kestrelan-tool parse-listxml on the saved dump, against `wc -l` on it (10x);
 // - the tool's own peak memory during the import, MAME's not counted (300 MB).
-// Both imports start in a new program folder, as at a first start, so MAME's
-// -listfull is asked for the count too. Takes about two minutes a round.
+// The imports run as at a first start (a new program folder: MAME's -listfull
+// gives the count to expect) and as an update (the previous catalogue gives
+// it). MAME's dumps alone go into files, as the import's do. About two and a
+// half minutes a round.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,48 +87,55 @@ int main(int argc, char **argv)
     const QString tool = QStringLiteral(KESTRELAN_TOOL);
     QTemporaryDir tmp;
     const QString xml = tmp.filePath("listxml.xml");
-    std::vector<double> listxml, listsoftware, importAll, importXml, parse, wc;
+    const QString sw = tmp.filePath("listsoftware.xml");
+    std::vector<double> listxml, listsoftware, importAll, updateAll, importXml, parse, wc;
     long peakAll = 0, peakXml = 0;
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d: running MAME and the imports ...\n", round + 1);
         std::fflush(stdout);
         const Timed x = timed(mame, {"-listxml"}, xml);
-        const Timed s = timed(mame, {"-listsoftware"});
+        const Timed s = timed(mame, {"-listsoftware"}, sw);
         const QString a = tmp.filePath(QStringLiteral("all%1").arg(round));
         const QString b = tmp.filePath(QStringLiteral("xml%1").arg(round));
         const Timed ia = timed(tool, {"--dir", a, "import", "--mame", mame});
+        const Timed ua = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
         timed(QStringLiteral("wc"), {"-l", xml}); // the dump into the page cache
         const Timed w = timed(QStringLiteral("wc"), {"-l", xml});
         const Timed pl = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1").arg(round)), "parse-listxml", xml});
-        if (!(x.ok && s.ok && ia.ok && ib.ok && w.ok && pl.ok)) {
+        if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && w.ok && pl.ok)) {
             std::printf("a run failed\n");
             return 1;
         }
         listxml.push_back(x.seconds);
         listsoftware.push_back(s.seconds);
         importAll.push_back(ia.seconds);
+        updateAll.push_back(ua.seconds);
         importXml.push_back(ib.seconds);
         wc.push_back(w.seconds);
         parse.push_back(pl.seconds);
-        peakAll = std::max(peakAll, ia.peakKb);
+        peakAll = std::max({peakAll, ia.peakKb, ua.peakKb});
         peakXml = std::max(peakXml, ib.peakKb);
-        std::printf("  mame -listxml %.2f s, mame -listsoftware %.2f s, import %.2f s, import --no-softlist %.2f s, "
-                    "wc -l %.3f s, parse-listxml %.3f s\n",
-                    x.seconds, s.seconds, ia.seconds, ib.seconds, w.seconds, pl.seconds);
+        std::printf("  mame -listxml %.2f s, mame -listsoftware %.2f s, import %.2f s (first) %.2f s (update), "
+                    "import --no-softlist %.2f s, wc -l %.3f s, parse-listxml %.3f s\n",
+                    x.seconds, s.seconds, ia.seconds, ua.seconds, ib.seconds, w.seconds, pl.seconds);
+        std::fflush(stdout);
     }
     const double slower = std::max(best(listxml), best(listsoftware));
     const double rAll = best(importAll) / slower;
+    const double rUpdate = best(updateAll) / slower;
     const double rXml = best(importXml) / best(listxml);
     const double rParse = best(parse) / best(wc);
     std::printf("best of %d round(s):\n", rounds);
-    std::printf("  import with software lists: %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
+    std::printf("  import with software lists, first start: %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
                 best(importAll), rAll, slower);
+    std::printf("  import with software lists, update:      %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
+                best(updateAll), rUpdate, slower);
     std::printf("  import --no-softlist:       %6.2f s = %.2fx mame -listxml (%.2f s)           target 1.1x\n",
                 best(importXml), rXml, best(listxml));
     std::printf("  parse-listxml:              %6.3f s = %.1fx wc -l (%.3f s)                  target 10x\n",
                 best(parse), rParse, best(wc));
     std::printf("  peak memory of the tool: %.0f MB with software lists, %.0f MB without   target under 300 MB\n",
                 peakAll / 1024.0, peakXml / 1024.0);
-    return (rAll <= 1.1 && rXml <= 1.1 && rParse <= 10 && peakAll < 300 * 1024 && peakXml < 300 * 1024) ? 0 : 2;
+    return (rAll <= 1.1 && rUpdate <= 1.1 && rXml <= 1.1 && rParse <= 10 && peakAll < 300 * 1024 && peakXml < 300 * 1024) ? 0 : 2;
 }

@@ -334,22 +334,26 @@ Outcome run(const Options &o, Progress *progress)
         }
     }
 
-    if (killed) {
+    // The outcomes in the order of a run of one step after the other.
+    const auto stopped = [&out] {
         out.ok = false;
         out.stopped = true;
+        out.messages.clear();
         return out;
-    }
-    if (soft) {
-        const StepResult r = softJob.get();
-        if (r.stopped) {
-            out.ok = false;
-            out.stopped = true;
-            return out;
-        }
+    };
+    const auto take = [&out](const StepResult &r) {
         if (!r.ok) {
             out.ok = false;
             out.messages << r.messages;
         }
+    };
+    if (killed)
+        return stopped();
+    if (soft) {
+        const StepResult r = softJob.get();
+        if (r.stopped)
+            return stopped();
+        take(r);
     }
     if (!xmlError.isEmpty()) {
         out.ok = false;
@@ -358,15 +362,9 @@ Outcome run(const Options &o, Progress *progress)
     }
     const StepResult r = xmlJob.get();
     out.machines = r.machines;
-    if (r.stopped || stop()) {
-        out.ok = false;
-        out.stopped = true;
-        return out;
-    }
-    if (!r.ok) {
-        out.ok = false;
-        out.messages << r.messages;
-    }
+    if (r.stopped)
+        return stopped();
+    take(r);
     if (out.ok) {
         xml.reset();
         soft.reset();
