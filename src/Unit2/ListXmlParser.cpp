@@ -301,18 +301,23 @@ void Parser::startMachine(QByteArrayView line)
 void Parser::bodyLine(QByteArrayView line)
 {
     TRecordset &r = m_machine.r;
-    if (STARTS(line, "\t\t<desc")) {
+    // Every prefix below but one starts with two TABs and "<"; the letter
+    // after them rules out most tests with one comparison. The order of the
+    // tests, and so which one a line meets first, stays as it is.
+    const bool two = STARTS(line, "\t\t<");
+    const char c = two && line.size() > 3 ? line[3] : '\0';
+    if (c == 'd' && STARTS(line, "\t\t<desc")) {
         r.DescE = XmlText::DecodeXmlEntities(text(elementText(line)));
-    } else if (STARTS(line, "\t\t<year")) {
+    } else if (c == 'y' && STARTS(line, "\t\t<year")) {
         r.Year = m_pool.intern(text(elementText(line)));
-    } else if (STARTS(line, "\t\t<manu")) {
+    } else if (c == 'm' && STARTS(line, "\t\t<manu")) {
         r.Maker = XmlText::DecodeXmlEntities(text(elementText(line)));
-    } else if (STARTS(line, "\t\t<rom") && r.CHDOnly) {
+    } else if (c == 'r' && STARTS(line, "\t\t<rom") && r.CHDOnly) {
         if (contains(line, "merge\"="))
             r.CHDOnly = false;
-    } else if (STARTS(line, "\t\t<sou")) {
+    } else if (c == 's' && STARTS(line, "\t\t<sou")) {
         r.Channels = static_cast<quint8>(integer(line, "channels"));
-    } else if (STARTS(line, "\t\t<disk")) {
+    } else if (c == 'd' && STARTS(line, "\t\t<disk")) {
         r.CHD = text(attr(line, "name"));
         if (!attr(line, "merge").isEmpty())
             r.CHDMerge = true;
@@ -320,7 +325,7 @@ void Parser::bodyLine(QByteArrayView line)
             r.LD = true;
         if (attr(line, "status") == QByteArrayView("nodump"))
             r.CHDNoDump = true;
-    } else if (STARTS(line, "\t\t\t<control")) {
+    } else if (!two && STARTS(line, "\t\t\t<control")) {
         if (contains(line, "lightgun"))
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
@@ -328,11 +333,11 @@ void Parser::bodyLine(QByteArrayView line)
     } else if (CONTAINS_TEXT(line, "sample name")) {
         if (r.SampleOf.isEmpty())
             r.SampleOf = r.ZipName;
-    } else if (STARTS(line, "\t\t<dr")) {
+    } else if (c == 'd' && STARTS(line, "\t\t<dr")) {
         driverLine(line);
-    } else if (STARTS(line, "\t\t<feature")) {
+    } else if (c == 'f' && STARTS(line, "\t\t<feature")) {
         featureLine(line);
-    } else if (STARTS(line, "\t\t<chip type=\"cpu\"")) {
+    } else if (c == 'c' && STARTS(line, "\t\t<chip type=\"cpu\"")) {
         const QString name = text(attr(line, "name"));
         const QString tag = text(attr(line, "tag"));
         m_cpuNames.insert(name);
@@ -346,7 +351,7 @@ void Parser::bodyLine(QByteArrayView line)
         else if (!TextFile::trimmed(tag).isEmpty())
             entry += QStringLiteral(" (") + tag + u')';
         m_machine.cpus.append(entry);
-    } else if (STARTS(line, "\t\t<chip type=\"audi")) {
+    } else if (c == 'c' && STARTS(line, "\t\t<chip type=\"audi")) {
         const QString name = text(attr(line, "name"));
         if (name == QLatin1String("Speaker"))
             return;
@@ -357,7 +362,7 @@ void Parser::bodyLine(QByteArrayView line)
         m_machine.sounds.append(entry);
     } else if (CONTAINS_TEXT(line, "<display ")) {
         displayLine(line);
-    } else if (STARTS(line, "\t\t<software")) {
+    } else if (c == 's' && STARTS(line, "\t\t<software")) {
         if (m_machine.softlistLine.isEmpty())
             m_machine.softlistLine = r.ZipName;
         m_machine.softlistLine += u'\t' + text(attr(line, "name"));
