@@ -17,7 +17,9 @@
 #include <memory>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
 #include <sys/syscall.h>
@@ -36,15 +38,24 @@ constexpr int kBesideNice = 10;
 void runBeside()
 {
 #if defined(Q_OS_LINUX)
-    // Linux gives each thread a nice value of its own.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kBesideNice);
+    // Linux gives each thread a nice value of its own; it is raised from
+    // the import's own, whatever that is.
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, qMin(19, nice + kBesideNice));
 #endif
 }
 
 void startBeside(QProcess &process)
 {
 #if defined(Q_OS_UNIX)
-    process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, kBesideNice); });
+    process.setChildProcessModifier([] {
+        if (nice(kBesideNice) == -1) {
+            // Only a hint: MAME runs at the import's priority then.
+        }
+    });
 #else
     (void)process;
 #endif
