@@ -22,8 +22,9 @@
 #include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 #endif
 
 namespace ImportRun {
@@ -42,22 +43,28 @@ void runBeside()
     // the import's own, whatever that is.
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
+    const int current = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, qMin(19, nice + kBesideNice));
+        setpriority(PRIO_PROCESS, thread, qMin(19, current + kBesideNice));
 #endif
 }
 
-void startBeside(QProcess &process)
+// MAME dies with the import: a killed or crashed program leaves no MAME
+// behind writing its list. BESIDE: at the lower priority as well.
+void prepareChild(QProcess &process, bool beside)
 {
 #if defined(Q_OS_UNIX)
-    process.setChildProcessModifier([] {
-        if (nice(kBesideNice) == -1) {
+    process.setChildProcessModifier([beside] {
+#if defined(Q_OS_LINUX)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (beside && nice(kBesideNice) == -1) {
             // Only a hint: MAME runs at the import's priority then.
         }
     });
 #else
     (void)process;
+    (void)beside;
 #endif
 }
 
@@ -91,8 +98,7 @@ public:
     Dump(const QString &program, const QStringList &arguments, const QString &workDir, const QString &file,
          std::function<bool()> stop, bool beside = false)
     {
-        if (beside)
-            startBeside(m_process);
+        prepareChild(m_process, beside);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.setWorkingDirectory(workDir);
@@ -146,8 +152,7 @@ class MachineCount {
 public:
     MachineCount(const QString &program, const QString &workDir, bool beside)
     {
-        if (beside)
-            startBeside(m_process);
+        prepareChild(m_process, beside);
         m_process.setWorkingDirectory(workDir);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.setStandardInputFile(QProcess::nullDevice());

@@ -13,6 +13,7 @@
 //                       -listxml holds after that many bytes until the GO file exists
 // FAKE_MAME_FULL        -listfull prints its heading and that many machine lines
 // FAKE_MAME_SLEEP       sleep a minute before writing anything
+// FAKE_MAME_PIDS        append the process id to that file
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,10 @@ int main(int argc, char **argv)
     if (const char *log = std::getenv("FAKE_MAME_LOG")) {
         std::ofstream out(log, std::ios::app);
         out << args << "\t" << cwd << "\n";
+    }
+    if (const char *pids = std::getenv("FAKE_MAME_PIDS")) {
+        std::ofstream out(pids, std::ios::app);
+        out << getpid() << "\n";
     }
     if (args == "-listfull") {
         if (const char *n = std::getenv("FAKE_MAME_FULL")) {

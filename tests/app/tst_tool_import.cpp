@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+
 using Run = TestUtil::ToolRun;
 const auto tool = TestUtil::runTool;
 
@@ -63,6 +64,38 @@ private slots:
         QCOMPARE(CatalogueFile::load(dir.filePath("kestrelan.data"), c), 0);
         QCOMPARE(c.size(), 4);
     }
+
+#if defined(Q_OS_LINUX)
+    // A process that has ended is gone or a zombie waiting to be reaped.
+    static bool running(const QByteArray &pid)
+    {
+        const QByteArray stat = TestUtil::readFile("/proc/" + QString::fromLatin1(pid) + "/stat");
+        const qsizetype paren = stat.lastIndexOf(')');
+        return paren > 0 && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+    }
+
+    // A tool killed halfway through an import takes its MAME runs with it.
+    void killedImportLeavesNoMame()
+    {
+        QTemporaryDir dir;
+        const QString pids = dir.filePath("pids.txt");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FAKE_MAME_SLEEP", "1");
+        env.insert("FAKE_MAME_PIDS", pids);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KESTRELAN_TOOL), {"--dir", dir.filePath("program"), "import", "--mame", QStringLiteral(FAKE_MAME)});
+        QVERIFY(p.waitForStarted());
+        // -listsoftware, -listxml and -listfull (no catalogue yet).
+        QTRY_COMPARE_WITH_TIMEOUT(TestUtil::readFile(pids).count('\n'), qsizetype(3), 20000);
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        for (const QByteArray &pid : TestUtil::readFile(pids).split('\n')) {
+            if (!pid.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(!running(pid), 20000);
+        }
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestToolImport)
