@@ -249,7 +249,7 @@ Outcome run(const Options &o, Progress *progress)
     const QString xmlError = xml->start();
     std::unique_ptr<MachineCount> listFull;
     if (xmlError.isEmpty() && o.previousMachines <= 0)
-        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, o.softlist);
+        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, true); // only for the bar: it yields to the dumps
 
     Relay softProgress(progress);
     Relay xmlProgress(progress);
