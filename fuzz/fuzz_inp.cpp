@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const int once = (Fuzz::quiet(), 0);
     (void)once;
     const QString path = Fuzz::put(QStringLiteral("play@Profile.inp"), data, size);
-    ReadInpGameName(path);
-    inpProfileTitle(path);
+    Launcher::ReadInpGameName(path);
+    Launcher::inpProfileTitle(path);
     return 0;
 }
