@@ -6,7 +6,11 @@
 #include <cstring>
 #include <thread>
 
-static constexpr qsizetype kBlock = 4 << 20;
+// The fuzzing build reads in small blocks, so that lines across block ends are the rule there.
+#ifndef KESTRELAN_LINE_BLOCK
+#define KESTRELAN_LINE_BLOCK (4 << 20)
+#endif
+static constexpr qsizetype kBlock = KESTRELAN_LINE_BLOCK;
 
 LineReader::LineReader(const QString &path, qint64 begin, qint64 end) : m_file(path)
 {

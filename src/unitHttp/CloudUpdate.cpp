@@ -170,6 +170,19 @@ QString CloudUpdate::savedTagName(File file)
     return QLatin1String(keys[file]);
 }
 
+void CloudUpdate::readFileHeaders(const QList<QPair<QByteArray, QByteArray>> &headers, qint64 &length, QString &tag)
+{
+    // Header names are compared without case: HTTP/2 sends them in lower case.
+    for (const auto &h : headers) {
+        if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            length = QString::fromLatin1(h.second).trimmed().toLongLong();
+        else if (h.first.compare("ETag", Qt::CaseInsensitive) == 0)
+            tag = QString::fromLatin1(h.second);
+    }
+    if (length < 0)
+        length = 0;
+}
+
 QString &CloudUpdate::savedTag(File file) const
 {
     switch (file) {
@@ -316,15 +329,7 @@ void CloudUpdate::head(File file)
 void CloudUpdate::fileCheck(File file, const Reply &r)
 {
     ++m_completed;
-    // Header names are compared without case: HTTP/2 sends them in lower case.
-    for (const auto &h : r.headers) {
-        if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            m_length[file] = QString::fromLatin1(h.second).trimmed().toLongLong();
-        else if (h.first.compare("ETag", Qt::CaseInsensitive) == 0)
-            m_tag[file] = QString::fromLatin1(h.second);
-    }
-    if (m_length[file] < 0)
-        m_length[file] = 0;
+    readFileHeaders(r.headers, m_length[file], m_tag[file]);
     if (file == Mame32j && !QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("mame32j.lst"))))
         savedTag(file).clear();
     if (file == Messflt && !QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("mess.flt"))))

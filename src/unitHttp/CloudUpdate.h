@@ -58,6 +58,9 @@ public:
     bool hasUpdate(File file) const;
 
     static QString savedTagName(File file);
+    // What a check's response headers say of its file: LENGTH from Content-Length, TAG
+    // from ETag (the last of each; names in any letter case). A negative length becomes 0.
+    static void readFileHeaders(const QList<QPair<QByteArray, QByteArray>> &headers, qint64 &length, QString &tag);
 
 signals:
     void logLine(const QString &line);

@@ -201,6 +201,32 @@ private slots:
         QVERIFY(m_log.contains(line));
     }
 
+    void headersGiveLengthAndTag_data()
+    {
+        QTest::addColumn<Members>("headers");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("HTTP/1.1 names") << Members{{"Content-Length", "42"}, {"ETag", "\"a\""}} << qint64(42) << "\"a\"";
+        QTest::newRow("HTTP/2 lower case") << Members{{"content-length", " 7 "}, {"etag", "W/\"b\""}} << qint64(7)
+                                           << "W/\"b\"";
+        QTest::newRow("the last of each counts")
+            << Members{{"Content-Length", "1"}, {"ETag", "x"}, {"CONTENT-LENGTH", "2"}, {"Etag", "y"}} << qint64(2) << "y";
+        QTest::newRow("negative length") << Members{{"Content-Length", "-5"}} << qint64(0) << "old";
+        QTest::newRow("not a number") << Members{{"Content-Length", "12abc"}} << qint64(0) << "old";
+        QTest::newRow("none: the values stay") << Members{{"Content-Type", "text/plain"}} << qint64(99) << "old";
+    }
+    void headersGiveLengthAndTag()
+    {
+        QFETCH(Members, headers);
+        QFETCH(qint64, length);
+        QFETCH(QString, tag);
+        qint64 gotLength = 99;
+        QString gotTag = QStringLiteral("old");
+        CloudUpdate::readFileHeaders(headers, gotLength, gotTag);
+        QCOMPARE(gotLength, length);
+        QCOMPARE(gotTag, tag);
+    }
+
     void failedDownloadsKeepTheOldFile_data()
     {
         QTest::addColumn<int>("kind");
