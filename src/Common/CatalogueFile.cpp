@@ -2,6 +2,7 @@
 
 #include "Common/TextFile.h"
 
+#include <charconv>
 #include <future>
 
 using TextFile::fieldText;
@@ -190,6 +191,85 @@ QString recordLine(const TRecordset &r)
     return s;
 }
 
+namespace {
+
+// One record line straight into UTF-8, the same bytes as recordLine() gives
+// encoded: no line text, no number texts, no copies of the fields.
+class RecordBytes {
+public:
+    explicit RecordBytes(QByteArray &out) : m_out(out) {}
+
+    void text(const QString &t)
+    {
+        const QChar *p = t.constData();
+        const qsizetype n = t.size();
+        qsizetype i = 0;
+        while (i < n && p[i].unicode() < 0x80)
+            ++i;
+        if (i == n) {
+            // ASCII, as nearly every field is: each character is its byte.
+            const qsizetype at = m_out.size();
+            m_out.resize(at + n);
+            char *d = m_out.data() + at;
+            for (qsizetype k = 0; k < n; ++k) {
+                const char16_t c = p[k].unicode();
+                d[k] = (c == u'\t' || c == u'\r' || c == u'\n') ? ' ' : static_cast<char>(c);
+            }
+        } else {
+            m_out += fieldText(t).toUtf8();
+        }
+    }
+    void number(long long v)
+    {
+        char buf[24];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        (void)ec;
+        m_out.append(buf, end - buf);
+    }
+    void flag(bool b) { m_out += b ? "-1" : "0"; }
+    void tab() { m_out += '\t'; }
+
+private:
+    QByteArray &m_out;
+};
+
+void appendRecord(QByteArray &out, const TRecordset &r)
+{
+    RecordBytes b(out);
+    for (const QString *t : {&r.ZipName, &r.DescE, &r.Maker, &r.Year, &r.CloneOf, &r.RomOf, &r.SampleOf}) {
+        b.text(*t);
+        b.tab();
+    }
+    b.number(r.MasterID == kNoRecord ? -1 : r.MasterID); b.tab();
+    for (bool f : {r.Master, r.Vector, r.LightGun, r.Analog, r.Status, r.Vertical}) {
+        b.flag(f);
+        b.tab();
+    }
+    b.number(r.Channels); b.tab();
+    b.text(r.CPUs); b.tab();
+    b.text(r.Sounds); b.tab();
+    b.text(r.Screens); b.tab();
+    for (long long v : {static_cast<long long>(r.NumScreens), static_cast<long long>(r.Palettesize),
+                        static_cast<long long>(r.ResX), static_cast<long long>(r.ResY)}) {
+        b.number(v);
+        b.tab();
+    }
+    for (TGameStatus g : {r.Color, r.Sound, r.GFX, r.Protect, r.Cocktail, r.SaveState}) {
+        b.number(static_cast<int>(g));
+        b.tab();
+    }
+    b.text(r.Source); b.tab();
+    b.text(r.CHD); b.tab();
+    for (bool f : {r.CHDOnly, r.CHDMerge, r.LD, r.CHDNoDump}) {
+        b.flag(f);
+        b.tab();
+    }
+    b.flag(r.isMechanical);
+    out += "\r\n";
+}
+
+} // namespace
+
 bool write(const QString &path, const Catalogue &catalogue)
 {
     QStringList head;
@@ -205,10 +285,8 @@ bool write(const QString &path, const Catalogue &catalogue)
     auto encode = [&catalogue](size_t from, size_t to) {
         QByteArray bytes;
         bytes.reserve(static_cast<qsizetype>((to - from) * 300));
-        for (size_t i = from; i < to; ++i) {
-            bytes += recordLine(catalogue.records[i]).toUtf8();
-            bytes += "\r\n";
-        }
+        for (size_t i = from; i < to; ++i)
+            appendRecord(bytes, catalogue.records[i]);
         return bytes;
     };
     const size_t n = catalogue.records.size();

@@ -213,6 +213,18 @@ private slots:
         QCOMPARE(d.size(), c.size());
         for (int i = 0; i < c.size(); ++i)
             QCOMPARE(recordFieldLines(d[i]), recordFieldLines(c[i]));
+
+        // The file's record lines are recordLine()'s, encoded, also for
+        // values with a TAB, a CR, an LF or characters beyond ASCII.
+        TRecordset odd = c[4];
+        odd.Maker = QStringLiteral("a\tb\rc\nd");
+        odd.DescE = QStringLiteral("Café\t«ゲーム»\r😀");
+        c.records.push_back(odd);
+        QVERIFY(CatalogueFile::write(path, c));
+        const QList<QByteArray> lines = TestUtil::readFile(path).split('\n');
+        QCOMPARE(lines.size(), 6 + c.size() + 1);
+        for (int i = 0; i < c.size(); ++i)
+            QCOMPARE(lines[6 + i], CatalogueFile::recordLine(c[i]).toUtf8() + '\r');
     }
 
     void zipIndexFindsByInitial()
