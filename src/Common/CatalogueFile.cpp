@@ -10,6 +10,11 @@ using TextFile::splitTabViews;
 using TextFile::toBool;
 using TextFile::toInt;
 
+// A catalogue of this many records or more is converted in two halves at once (fewer in the fuzzing build).
+#ifndef KESTRELAN_CATALOGUE_SPLIT
+#define KESTRELAN_CATALOGUE_SPLIT 4096
+#endif
+
 namespace CatalogueFile {
 
 // Converts one record line; throws ReadError on a field that does not convert.
@@ -118,7 +123,7 @@ int load(const QString &path, Catalogue &catalogue)
     // A large catalogue is converted in two halves at once; the first bad line
     // of the first half, else of the second, ends the records as one pass would.
     size_t end;
-    if (count >= 4096) {
+    if (count >= KESTRELAN_CATALOGUE_SPLIT) {
         const size_t mid = count / 2;
         auto second = std::async(std::launch::async, convert, mid, count);
         const size_t firstBad = convert(0, mid);

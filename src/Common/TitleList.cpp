@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <future>
 
+// A list of this many bytes or more is decoded in two halves at once (fewer in the fuzzing build).
+#ifndef KESTRELAN_TITLES_SPLIT
+#define KESTRELAN_TITLES_SPLIT (1 << 20)
+#endif
+
 namespace TitleList {
 
 namespace {
@@ -66,7 +71,7 @@ bool ReadTitleList(Catalogue &catalogue, const QString &programDir)
     QString texts[2];
     std::vector<TMame32j> entries;
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    const qsizetype cut = utf16 || bytes.size() < (1 << 20) ? -1 : bytes.indexOf('\n', bytes.size() / 2);
+    const qsizetype cut = utf16 || bytes.size() < KESTRELAN_TITLES_SPLIT ? -1 : bytes.indexOf('\n', bytes.size() / 2);
     if (cut > 0) {
         const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
         const QByteArray head = bytes.left(cut + 1);
