@@ -100,9 +100,20 @@ int main(int argc, char **argv)
         const Timed ia = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ua = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
+        // The dumps and imports leave hundreds of megabytes to write back;
+        // the parse and its floor are timed once that is done, best of three.
+        timed(QStringLiteral("sync"), {});
         timed(QStringLiteral("wc"), {"-l", xml}); // the dump into the page cache
-        const Timed w = timed(QStringLiteral("wc"), {"-l", xml});
-        const Timed pl = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1").arg(round)), "parse-listxml", xml});
+        Timed w, pl;
+        for (int i = 0; i < 3; ++i) {
+            const Timed wi = timed(QStringLiteral("wc"), {"-l", xml});
+            const Timed pi = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1-%2").arg(round).arg(i)), "parse-listxml", xml});
+            if (i == 0 || wi.seconds < w.seconds)
+                w = wi;
+            if (i == 0 || !pi.ok || pi.seconds < pl.seconds)
+                pl = pi;
+            timed(QStringLiteral("sync"), {});
+        }
         if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && w.ok && pl.ok)) {
             std::printf("a run failed\n");
             return 1;
