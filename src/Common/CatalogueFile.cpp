@@ -150,56 +150,10 @@ QString startupMessage(int result)
     return QString();
 }
 
-static inline QLatin1String boolText(bool b)
-{
-    return b ? QLatin1String("-1") : QLatin1String("0");
-}
-
-QString recordLine(const TRecordset &r)
-{
-    const QChar t(u'\t');
-    QString s;
-    s.reserve(256);
-    s += fieldText(r.ZipName); s += t;
-    s += fieldText(r.DescE); s += t;
-    s += fieldText(r.Maker); s += t;
-    s += fieldText(r.Year); s += t;
-    s += fieldText(r.CloneOf); s += t;
-    s += fieldText(r.RomOf); s += t;
-    s += fieldText(r.SampleOf); s += t;
-    s += r.MasterID == kNoRecord ? QStringLiteral("-1") : QString::number(r.MasterID); s += t;
-    s += boolText(r.Master); s += t;
-    s += boolText(r.Vector); s += t;
-    s += boolText(r.LightGun); s += t;
-    s += boolText(r.Analog); s += t;
-    s += boolText(r.Status); s += t;
-    s += boolText(r.Vertical); s += t;
-    s += QString::number(r.Channels); s += t;
-    s += fieldText(r.CPUs); s += t;
-    s += fieldText(r.Sounds); s += t;
-    s += fieldText(r.Screens); s += t;
-    s += QString::number(r.NumScreens); s += t;
-    s += QString::number(r.Palettesize); s += t;
-    s += QString::number(r.ResX); s += t;
-    s += QString::number(r.ResY); s += t;
-    for (TGameStatus g : {r.Color, r.Sound, r.GFX, r.Protect, r.Cocktail, r.SaveState}) {
-        s += QString::number(static_cast<int>(g));
-        s += t;
-    }
-    s += fieldText(r.Source); s += t;
-    s += fieldText(r.CHD); s += t;
-    s += boolText(r.CHDOnly); s += t;
-    s += boolText(r.CHDMerge); s += t;
-    s += boolText(r.LD); s += t;
-    s += boolText(r.CHDNoDump); s += t;
-    s += boolText(r.isMechanical);
-    return s;
-}
-
 namespace {
 
-// One record line straight into UTF-8, the same bytes as recordLine() gives
-// encoded: no line text, no number texts, no copies of the fields.
+// One record line straight into UTF-8: no line text, no number texts, no
+// copies of the fields. The catalogue's field order lives here only.
 class RecordBytes {
 public:
     explicit RecordBytes(QByteArray &out) : m_out(out) {}
@@ -274,6 +228,14 @@ void appendRecord(QByteArray &out, const TRecordset &r)
 }
 
 } // namespace
+
+QString recordLine(const TRecordset &r)
+{
+    QByteArray bytes;
+    appendRecord(bytes, r);
+    bytes.chop(2); // the line end
+    return QString::fromUtf8(bytes);
+}
 
 bool write(const QString &path, const Catalogue &catalogue)
 {

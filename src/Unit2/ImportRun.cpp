@@ -68,6 +68,14 @@ void prepareChild(QProcess &process, bool beside)
 #endif
 }
 
+void killProcess(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 // A parse's own progress: it keeps the latest text for the run to show when
 // that parse is the one to watch; the stop request is the run's.
 class Relay : public Progress {
@@ -132,10 +140,7 @@ public:
     }
     void kill()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        killProcess(m_process);
         m_ended.store(true);
     }
     bool ended() const { return m_ended.load(); }
@@ -158,13 +163,7 @@ public:
         m_process.setStandardInputFile(QProcess::nullDevice());
         m_process.start(program, {QStringLiteral("-listfull")});
     }
-    ~MachineCount()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~MachineCount() { killProcess(m_process); }
     // 0 while MAME is still counting, or when it could not.
     int poll()
     {

@@ -225,6 +225,12 @@ private slots:
         QCOMPARE(lines.size(), 6 + c.size() + 1);
         for (int i = 0; i < c.size(); ++i)
             QCOMPARE(lines[6 + i], CatalogueFile::recordLine(c[i]).toUtf8() + '\r');
+        const QList<QByteArray> fields = lines[6 + c.size() - 1].split('\t');
+        QCOMPARE(fields.size(), 35);
+        QCOMPARE(fields[1], QStringLiteral("Café «ゲーム» 😀").toUtf8());
+        QCOMPARE(fields[2], QByteArray("a b c d"));
+        QCOMPARE(fields[7], QByteArray("0"));
+        QCOMPARE(fields[19], QByteArray("-4")); // the palette size, a negative number
     }
 
     void zipIndexFindsByInitial()
