@@ -21,7 +21,7 @@ void makeProgramFolder(const QString &dir, const QString &recorderOut)
     c.versionText = "0.251";
     QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
     TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
                             + "\t\t\t0\r\n"
                               "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n");
     qputenv("RECORDER_OUT", recorderOut.toLocal8Bit());

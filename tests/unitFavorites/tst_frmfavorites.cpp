@@ -44,7 +44,7 @@ void makeProgramFolder(const QString &dir)
     QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), games()));
     QVERIFY(QDir(dir).mkpath("roms"));
     TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
                             + "\t\t-window\t-1\r\nprofile_no 0\r\n");
 }
 
