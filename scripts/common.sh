@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libzip-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev
+  libexpat1-dev libarchive-dev
   fonts-noto-cjk fonts-ipafont-gothic
   mame
   xvfb xauth x11-utils xterm openbox
