@@ -39,21 +39,38 @@ namespace ImportRun {
 
 namespace {
 
-// With the software lists, the import waits for MAME's -listsoftware, by far
-// the slower run. Everything beside it (the machine list, the count, the
-// parses) runs at a lower priority, so that it never takes that run's core.
+// The import waits for the slowest MAME run: -listxml, or -listsoftware where
+// that has to run. Everything beside it (the count, the hash folders' read,
+// and the machine list when -listsoftware runs) goes at a lower priority,
+// so that it never takes that run's core.
 constexpr int kBesideNice = 10;
 
-void runBeside()
-{
 #if defined(Q_OS_LINUX)
-    // Linux gives each thread a nice value of its own; it is raised from
-    // the import's own, whatever that is.
-    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+void lowerPriority(id_t thread)
+{
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         setpriority(PRIO_PROCESS, thread, qMin(19, current + kBesideNice));
+}
+#endif
+
+// The calling thread's id, for lowering its priority from another thread.
+long threadId()
+{
+#if defined(Q_OS_LINUX)
+    return static_cast<long>(syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
+void runBeside(long thread = 0)
+{
+#if defined(Q_OS_LINUX)
+    // Linux gives each thread a nice value of its own; it is raised from
+    // the import's own, whatever that is.
+    lowerPriority(static_cast<id_t>(thread > 0 ? thread : syscall(SYS_gettid)));
 #endif
 }
 
@@ -152,6 +169,19 @@ public:
         m_ended.store(true);
     }
     bool ended() const { return m_ended.load(); }
+    // From now on the run goes beside another one, at the lower priority:
+    // each of MAME's threads, and so those they start later.
+    void yield()
+    {
+#if defined(Q_OS_LINUX)
+        const qint64 pid = m_process.processId();
+        if (pid <= 0 || m_ended.load())
+            return;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            lowerPriority(static_cast<id_t>(task.toUInt()));
+#endif
+    }
 
     GrowingFile growing;
 
@@ -399,8 +429,7 @@ Outcome run(const Options &o, Progress *progress)
     else
         softDone.set();
 
-    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop,
-                                      o.softlist);
+    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
     std::unique_ptr<MachineCount> listFull;
     if (xmlError.isEmpty() && o.previousMachines <= 0)
@@ -420,6 +449,7 @@ Outcome run(const Options &o, Progress *progress)
     QString note; // why -listsoftware runs, once it does
 
     std::shared_future<StepResult> xmlJob;
+    std::atomic<long> xmlThread{0};
     if (xmlError.isEmpty()) {
         CatalogueBuilder::Streaming streaming;
         streaming.growing = &xml->growing;
@@ -431,8 +461,7 @@ Outcome run(const Options &o, Progress *progress)
                 throw TextFile::ReadError(QStringLiteral("中止しました。"));
         };
         xmlJob = std::async(std::launch::async, [&, streaming] {
-            if (o.softlist)
-                runBeside();
+            xmlThread.store(threadId());
             return parseStep(xmlProgress, CatalogueBuilder::listXmlFailedMessage(), [&] {
                 const CatalogueBuilder::Outcome parsed = CatalogueBuilder::ParseListXml(
                     xmlTmp, o.programDir, o.softlist, o.previousVersion, &xmlProgress, streaming);
@@ -489,6 +518,9 @@ Outcome run(const Options &o, Progress *progress)
                 soft = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listsoftware")}, mameDir, softTmp,
                                               stop);
                 startError = soft->start();
+                xml->yield();
+                if (xmlThread.load() > 0)
+                    runBeside(xmlThread.load());
                 if (!startError.isEmpty()) {
                     // As before: a -listsoftware that cannot start ends the run.
                     killed = true;
