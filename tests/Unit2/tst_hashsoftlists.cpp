@@ -18,6 +18,7 @@
 namespace {
 
 const QString kMame = QStringLiteral("/usr/games/mame");
+using Files = QMap<QString, QByteArray>;
 
 // What an import shows, from any thread.
 class Texts : public Progress {
@@ -252,7 +253,7 @@ private slots:
     void importEqualsListSoftware_data()
     {
         QTest::addColumn<QList<QStringList>>("machines");
-        QTest::addColumn<QMap<QString, QByteArray>>("files"); // under the test's folder
+        QTest::addColumn<Files>("files"); // under the test's folder
         QTest::addColumn<QString>("hashpath");                // relative to it
         QTest::addColumn<QByteArrayList>("printed");          // -listsoftware's lists
         QTest::addColumn<QString>("fallback");                // a part of the reason, or empty
@@ -313,7 +314,7 @@ private slots:
     void importEqualsListSoftware()
     {
         QFETCH(QList<QStringList>, machines);
-        QFETCH(QMap<QString, QByteArray>, files);
+        QFETCH(Files, files);
         QFETCH(QString, hashpath);
         QFETCH(QByteArrayList, printed);
         QFETCH(QString, fallback);
@@ -322,7 +323,7 @@ private slots:
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             if (it.key().startsWith("zip:") || it.key().startsWith("7z:")) {
                 const QString path = it.key().section(':', 1);
-                archives[path.section('/', 0, 0)].append({path.section('/', 1), it.value()});
+                archives[path.section('/', 0, 0)].append(std::make_pair(path.section('/', 1), it.value()));
                 continue;
             }
             QDir(base.path()).mkpath(QFileInfo(base.filePath(it.key())).path());
