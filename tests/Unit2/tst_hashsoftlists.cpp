@@ -54,6 +54,9 @@ QByteArray machineList(const QList<QStringList> &machines)
                 + "\" status=\"original\"/>\n";
         out += "\t</machine>\n";
     }
+    // Machines enough for a catalogue.
+    for (const char *name : {"zz1", "zz2", "zz3", "zz4"})
+        out += QByteArray("\t<machine name=\"") + name + "\">\n\t\t<description>x</description>\n\t</machine>\n";
     return out + "</mame>\n";
 }
 
@@ -288,8 +291,20 @@ private slots:
         QTest::newRow("the folder's file before the zip's")
             << machines << shadowed << "hash" << QByteArrayList{kRichPrinted, kPlainPrinted} << QString();
 
+        // Under a document type whose declarations are not read, expat (and so MAME) skips an unknown entity.
+        QMap<QString, QByteArray> skipped = both;
+        skipped["hash/sg1000.xml"] = hashFile("<softwarelist name=\"sg1000\">",
+                                              "\t<software name=\"a\">\n\t\t<description>A &bogus; B</description>\n\t</software>\n"
+                                                  + fillerXml(40));
+        QTest::newRow("an unknown entity under a document type")
+            << machines << skipped << "hash"
+            << QByteArrayList{kRichPrinted, "\t<softwarelist name=\"sg1000\" description=\"\">\n\t\t<software name=\"a\">\n"
+                                            "\t\t\t<description>A  B</description>\n\t\t\t<year></year>\n"
+                                            "\t\t\t<publisher></publisher>\n\t\t</software>\n"
+                                                + fillerPrinted(40) + "\t</softwarelist>\n"}
+            << QString();
         QMap<QString, QByteArray> broken = both;
-        broken["hash/sg1000.xml"] = hashFile("<softwarelist name=\"sg1000\">", "<software name=\"a\">&bogus;</software>");
+        broken["hash/sg1000.xml"] = hashFile("<softwarelist name=\"sg1000\">", "<software name=\"a\"><description>A</software>");
         QTest::newRow("a named list that does not parse")
             << machines << broken << "hash" << QByteArrayList{kRichPrinted} << QString("sg1000.xml");
         const QMap<QString, QByteArray> above{{"lists/hash/gamegear.xml", kRichXml}, {"lists/hash/sg1000.xml", kPlainXml},
@@ -301,7 +316,7 @@ private slots:
             << machines << above << "lists/hash" << QByteArrayList{kRichPrinted, kPlainPrinted} << QString("lists.zip");
         QMap<QString, QByteArray> cased{{"hash/sg1000.xml", kPlainXml}, {"zip:hash.zip/GameGear.xml", kRichXml}};
         QTest::newRow("a member named in other letter case")
-            << machines << cased << "hash" << QByteArrayList{kPlainPrinted} << QString("GameGear");
+            << machines << cased << "hash" << QByteArrayList{kPlainPrinted, kRichPrinted} << QString("大文字小文字");
         QTest::newRow("a hashpath that is a file") << machines << QMap<QString, QByteArray>{{"hash", "x"}} << "hash"
                                                    << QByteArrayList{kRichPrinted} << QString("hash");
         QTest::newRow("MAME names no hashpath") << machines << both << QString() << QByteArrayList{kRichPrinted}
@@ -358,7 +373,12 @@ private slots:
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
         QVERIFY(SoftlistImport::ParseListSoftware(listSw, whole.path(), nullptr));
         const QByteArray expected = TestUtil::readFile(whole.filePath("softlists/_softlist.data"));
-        QCOMPARE(TestUtil::readFile(program.filePath("softlists/_softlist.data")), expected);
+        const QByteArray got = TestUtil::readFile(program.filePath("softlists/_softlist.data"));
+        if (got != expected && qEnvironmentVariableIsSet("KESTRELAN_TEST_KEEP")) {
+            TestUtil::writeFile(qEnvironmentVariable("KESTRELAN_TEST_KEEP") + "/got", got);
+            TestUtil::writeFile(qEnvironmentVariable("KESTRELAN_TEST_KEEP") + "/expected", expected);
+        }
+        QCOMPARE(got, expected);
 
         const bool ranListSoftware = TestUtil::readFile(log).contains("-listsoftware");
         QCOMPARE(ranListSoftware, !fallback.isEmpty());
