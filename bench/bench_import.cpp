@@ -2,8 +2,11 @@
 //
 //   bench_import [--mame EXE] [--rounds N]
 //
-// - kestrelan-tool import (with software lists), against the slower of
-//   `mame -listxml` and `mame -listsoftware` run alone (target: 1.1x);
+// - kestrelan-tool import (with software lists, read from MAME's hash
+//   folder), against `mame -listxml` alone (target: 1.1x);
+// - the same import where the hash folder cannot be used (a MAME that names
+//   none) and -listsoftware runs, against the slower of `mame -listxml` and
+//   `mame -listsoftware` run alone (1.1x);
 // - kestrelan-tool import --no-softlist, against `mame -listxml` alone (1.1x);
 // - kestrelan-tool parse-listxml on the saved dump, against `wc -l` on it (10x);
 // - the tool's own peak memory during the import, MAME's not counted (300 MB).
@@ -86,9 +89,19 @@ int main(int argc, char **argv)
     }
     const QString tool = QStringLiteral(KESTRELAN_TOOL);
     QTemporaryDir tmp;
+    // The same MAME, but its settings name no hash folder.
+    const QString noHash = tmp.filePath("mame-no-hashpath");
+    {
+        QFile script(noHash);
+        if (!script.open(QIODevice::WriteOnly))
+            return 1;
+        script.write("#!/bin/sh\n[ \"$1\" = -showconfig ] && exit 0\nexec \"" + mame.toUtf8() + "\" \"$@\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
     const QString xml = tmp.filePath("listxml.xml");
     const QString sw = tmp.filePath("listsoftware.xml");
-    std::vector<double> listxml, listsoftware, importAll, updateAll, importXml, parse, wc;
+    std::vector<double> listxml, listsoftware, importAll, updateAll, importXml, parse, wc, fallbackAll;
     long peakAll = 0, peakXml = 0;
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d: running MAME and the imports ...\n", round + 1);
@@ -100,6 +113,7 @@ int main(int argc, char **argv)
         const Timed ia = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ua = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
+        const Timed fa = timed(tool, {"--dir", tmp.filePath(QStringLiteral("fallback%1").arg(round)), "import", "--mame", noHash});
         // The dumps and imports leave hundreds of megabytes to write back;
         // the parse and its floor are timed once that is done, best of three.
         timed(QStringLiteral("sync"), {});
@@ -114,7 +128,7 @@ int main(int argc, char **argv)
                 pl = pi;
             timed(QStringLiteral("sync"), {});
         }
-        if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && w.ok && pl.ok)) {
+        if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && fa.ok && w.ok && pl.ok)) {
             std::printf("a run failed\n");
             return 1;
         }
@@ -123,30 +137,34 @@ int main(int argc, char **argv)
         importAll.push_back(ia.seconds);
         updateAll.push_back(ua.seconds);
         importXml.push_back(ib.seconds);
+        fallbackAll.push_back(fa.seconds);
         wc.push_back(w.seconds);
         parse.push_back(pl.seconds);
-        peakAll = std::max({peakAll, ia.peakKb, ua.peakKb});
+        peakAll = std::max({peakAll, ia.peakKb, ua.peakKb, fa.peakKb});
         peakXml = std::max(peakXml, ib.peakKb);
         std::printf("  mame -listxml %.2f s, mame -listsoftware %.2f s, import %.2f s (first) %.2f s (update), "
-                    "import --no-softlist %.2f s, wc -l %.3f s, parse-listxml %.3f s\n",
-                    x.seconds, s.seconds, ia.seconds, ua.seconds, ib.seconds, w.seconds, pl.seconds);
+                    "import --no-softlist %.2f s, import by -listsoftware %.2f s, wc -l %.3f s, parse-listxml %.3f s\n",
+                    x.seconds, s.seconds, ia.seconds, ua.seconds, ib.seconds, fa.seconds, w.seconds, pl.seconds);
         std::fflush(stdout);
     }
     const double slower = std::max(best(listxml), best(listsoftware));
-    const double rAll = best(importAll) / slower;
-    const double rUpdate = best(updateAll) / slower;
+    const double rAll = best(importAll) / best(listxml);
+    const double rUpdate = best(updateAll) / best(listxml);
+    const double rFallback = best(fallbackAll) / slower;
     const double rXml = best(importXml) / best(listxml);
     const double rParse = best(parse) / best(wc);
     std::printf("best of %d round(s):\n", rounds);
-    std::printf("  import with software lists, first start: %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
-                best(importAll), rAll, slower);
-    std::printf("  import with software lists, update:      %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
-                best(updateAll), rUpdate, slower);
+    std::printf("  import with software lists, first start: %6.2f s = %.2fx mame -listxml (%.2f s)   target 1.1x\n",
+                best(importAll), rAll, best(listxml));
+    std::printf("  import with software lists, update:      %6.2f s = %.2fx mame -listxml (%.2f s)   target 1.1x\n",
+                best(updateAll), rUpdate, best(listxml));
+    std::printf("  import by -listsoftware (no hash folder): %6.2f s = %.2fx the slower MAME dump (%.2f s)   target 1.1x\n",
+                best(fallbackAll), rFallback, slower);
     std::printf("  import --no-softlist:       %6.2f s = %.2fx mame -listxml (%.2f s)           target 1.1x\n",
                 best(importXml), rXml, best(listxml));
     std::printf("  parse-listxml:              %6.3f s = %.1fx wc -l (%.3f s)                  target 10x\n",
                 best(parse), rParse, best(wc));
     std::printf("  peak memory of the tool: %.0f MB with software lists, %.0f MB without   target under 300 MB\n",
                 peakAll / 1024.0, peakXml / 1024.0);
-    return (rAll <= 1.1 && rUpdate <= 1.1 && rXml <= 1.1 && rParse <= 10 && peakAll < 300 * 1024 && peakXml < 300 * 1024) ? 0 : 2;
+    return (rAll <= 1.1 && rUpdate <= 1.1 && rFallback <= 1.1 && rXml <= 1.1 && rParse <= 10 && peakAll < 300 * 1024 && peakXml < 300 * 1024) ? 0 : 2;
 }

@@ -4,6 +4,7 @@
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
+#include "Unit2/HashSoftlists.h"
 #include "Unit2/SoftlistImport.h"
 
 #include <QDir>
@@ -12,9 +13,16 @@
 #include <QMutex>
 #include <QProcess>
 
+#include <QSet>
+
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -31,21 +39,38 @@ namespace ImportRun {
 
 namespace {
 
-// With the software lists, the import waits for MAME's -listsoftware, by far
-// the slower run. Everything beside it (the machine list, the count, the
-// parses) runs at a lower priority, so that it never takes that run's core.
+// The import waits for the slowest MAME run: -listxml, or -listsoftware where
+// that has to run. Everything beside it (the count, the hash folders' read,
+// and the machine list when -listsoftware runs) goes at a lower priority,
+// so that it never takes that run's core.
 constexpr int kBesideNice = 10;
 
-void runBeside()
-{
 #if defined(Q_OS_LINUX)
-    // Linux gives each thread a nice value of its own; it is raised from
-    // the import's own, whatever that is.
-    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+void lowerPriority(id_t thread)
+{
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         setpriority(PRIO_PROCESS, thread, qMin(19, current + kBesideNice));
+}
+#endif
+
+// The calling thread's id, for lowering its priority from another thread.
+long threadId()
+{
+#if defined(Q_OS_LINUX)
+    return static_cast<long>(syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
+void runBeside(long thread = 0)
+{
+#if defined(Q_OS_LINUX)
+    // Linux gives each thread a nice value of its own; it is raised from
+    // the import's own, whatever that is.
+    lowerPriority(static_cast<id_t>(thread > 0 ? thread : syscall(SYS_gettid)));
 #endif
 }
 
@@ -144,6 +169,19 @@ public:
         m_ended.store(true);
     }
     bool ended() const { return m_ended.load(); }
+    // From now on the run goes beside another one, at the lower priority:
+    // each of MAME's threads, and so those they start later.
+    void yield()
+    {
+#if defined(Q_OS_LINUX)
+        const qint64 pid = m_process.processId();
+        if (pid <= 0 || m_ended.load())
+            return;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            lowerPriority(static_cast<id_t>(task.toUInt()));
+#endif
+    }
 
     GrowingFile growing;
 
@@ -210,6 +248,153 @@ bool ready(const std::shared_future<StepResult> &f)
     return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// The software lists the machine list names, in the order it first names
+// each: the order of MAME's -listsoftware.
+class NamedLists {
+public:
+    void add(QByteArrayView name)
+    {
+        const QString n = QString::fromUtf8(name);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_seen.contains(n)) {
+            m_seen.insert(n);
+            m_names << n;
+        }
+    }
+    QStringList names() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_names;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QString> m_seen;
+    QStringList m_names;
+};
+
+// Set once the software-list step has ended, however it ended.
+class Flag {
+public:
+    void set()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_set = true;
+        m_changed.notify_all();
+    }
+    bool isSet() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_set;
+    }
+    void wait() const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_set; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_set = false;
+};
+
+// The software lists from MAME's hash folders; FALLBACK when -listsoftware
+// must run instead, with the REASON to show.
+struct HashStep {
+    StepResult step;
+    bool fallback = false;
+    QString reason;
+};
+
+// MAME's -listsoftware prints the lists of its hash folders; reading those
+// files gives the same lists in a fraction of its time. Anything this reader
+// cannot be sure of sends the import back to -listsoftware.
+HashStep readHashFolders(const Options &o, const QString &mameDir, Progress &softProgress,
+                         const ListXmlParser::Counters &counters, const NamedLists &named,
+                         std::atomic<int> &listsRead, const std::function<bool()> &stop)
+{
+    runBeside();
+    HashStep h;
+    auto fallback = [&h, &stop](const QString &reason) {
+        h.fallback = !stop();
+        h.step.stopped = stop();
+        h.reason = reason;
+        return h;
+    };
+    // MAME says where it reads its lists from; it runs where -listsoftware would.
+    QProcess config;
+    prepareChild(config, true);
+    config.setWorkingDirectory(mameDir);
+    config.setStandardErrorFile(QProcess::nullDevice());
+    config.setStandardInputFile(QProcess::nullDevice());
+    config.start(o.mameExe, {QStringLiteral("-showconfig")});
+    if (!config.waitForStarted(30000))
+        return fallback(QStringLiteral("MAME の設定を読めません。"));
+    while (config.state() != QProcess::NotRunning) {
+        if (stop()) {
+            killProcess(config);
+            return fallback(QString());
+        }
+        config.waitForFinished(50);
+    }
+    if (config.exitStatus() != QProcess::NormalExit || config.exitCode() != 0)
+        return fallback(QStringLiteral("MAME の設定を読めません。"));
+    QString reason;
+    const std::optional<QStringList> folders = HashSoftlists::hashFolders(config.readAllStandardOutput(), mameDir, &reason);
+    if (!folders)
+        return fallback(reason);
+    HashSoftlists::Folders hash(*folders, mameDir, [&softProgress](const QString &, const HashSoftlists::Parsed &parsed) {
+        return SoftlistImport::convertListText(parsed.mameForm, &softProgress);
+    });
+    if (!hash.read(stop))
+        return fallback(hash.reason());
+
+    // The lists that go in, and their order, come from the machine list.
+    while (!counters.read.load()) {
+        if (stop())
+            return fallback(QString());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!counters.complete.load())
+        return fallback(QStringLiteral("マシンリストが最後まで出力されていません。"));
+    std::vector<QByteArray> lists;
+    qint64 printed = 0;
+    for (const QString &name : named.names()) {
+        // A name MAME would turn into another file name than this reader does.
+        const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.');
+        });
+        if (!plain)
+            return fallback(QStringLiteral("リスト名「%1」をたどれません。").arg(name));
+        const HashSoftlists::Folders::Entry *entry = nullptr;
+        switch (hash.find(name, &entry, &reason)) {
+        case HashSoftlists::Folders::Found::Unsure:
+            return fallback(reason);
+        case HashSoftlists::Folders::Found::No:
+            break; // -listsoftware leaves it out too
+        case HashSoftlists::Folders::Found::Yes:
+            lists.push_back(entry->kept);
+            printed += entry->formSize;
+            listsRead.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+    }
+    // -listsoftware's output counts as missing at 20 KB or less; the lines
+    // read here are only part of it, so a small total is left to MAME to print.
+    if (printed / 1024 <= 20)
+        return fallback(QStringLiteral("リストが小さすぎます。"));
+    h.step.ok = SoftlistImport::writeSoftlistData(o.programDir, lists);
+    if (!h.step.ok)
+        h.step.messages << SoftlistImport::failedMessage();
+    return h;
+}
+
+QString fallbackNote(const QString &reason)
+{
+    return QStringLiteral("（hashフォルダのリストを使えないため listsoftware を出力します: %1）").arg(reason);
+}
+
 } // namespace
 
 Outcome run(const Options &o, Progress *progress)
@@ -230,59 +415,53 @@ Outcome run(const Options &o, Progress *progress)
     Progress &shown = progress ? *progress : none;
     const auto stop = [&shown] { return shown.stopRequested(); };
 
-    shown.setText(o.softlist ? QStringLiteral("listsoftware出力中...") : QStringLiteral("listxml出力中..."));
+    shown.setText(QStringLiteral("listxml出力中..."));
     shown.setAmount(0, 0);
-
-    std::unique_ptr<Dump> soft;
-    if (o.softlist) {
-        soft = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listsoftware")}, mameDir, softTmp, stop);
-        const QString error = soft->start();
-        if (!error.isEmpty()) {
-            out.ok = false;
-            out.messages << error;
-            return out;
-        }
-    }
-    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop,
-                                      o.softlist);
-    const QString xmlError = xml->start();
-    std::unique_ptr<MachineCount> listFull;
-    if (xmlError.isEmpty() && o.previousMachines <= 0)
-        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, true); // only for the bar: it yields to the dumps
 
     Relay softProgress(progress);
     Relay xmlProgress(progress);
     std::atomic<int> listsRead{0};
     ListXmlParser::Counters counters;
+    NamedLists named;
+    Flag softDone;
+    if (o.softlist)
+        counters.listNamed = [&named](QByteArrayView name) { named.add(name); };
+    else
+        softDone.set();
 
-    std::shared_future<StepResult> softJob;
-    if (soft) {
-        softJob = std::async(std::launch::async, [&] {
-            runBeside();
-            return parseStep(softProgress, SoftlistImport::failedMessage(), [&] {
-                StepResult r;
-                r.ok = SoftlistImport::ParseListSoftware(softTmp, o.programDir, &softProgress, &soft->growing, &listsRead);
-                if (!r.ok)
-                    r.messages << SoftlistImport::failedMessage();
-                return r;
-            });
-        }).share();
+    auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
+    const QString xmlError = xml->start();
+    std::unique_ptr<MachineCount> listFull;
+    if (xmlError.isEmpty() && o.previousMachines <= 0)
+        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, true); // only for the bar: it yields to the dumps
+
+    // The software lists: read from MAME's hash folders beside the machine
+    // list, or, where that cannot be trusted, MAME's own -listsoftware.
+    std::future<HashStep> hashJob;
+    if (o.softlist) {
+        hashJob = std::async(std::launch::async, [&] {
+            return readHashFolders(o, mameDir, softProgress, counters, named, listsRead, stop);
+        });
     }
+    std::unique_ptr<Dump> soft;
+    std::shared_future<StepResult> softJob;
+    std::optional<StepResult> softResult;
+    QString note; // why -listsoftware runs, once it does
+
     std::shared_future<StepResult> xmlJob;
+    std::atomic<long> xmlThread{0};
     if (xmlError.isEmpty()) {
         CatalogueBuilder::Streaming streaming;
         streaming.growing = &xml->growing;
         streaming.counters = &counters;
         // The software lists are written first, as when the two ran one after the other.
-        streaming.beforeWriting = [softJob, &xmlProgress] {
-            if (softJob.valid())
-                softJob.wait();
+        streaming.beforeWriting = [&softDone, &xmlProgress] {
+            softDone.wait();
             if (xmlProgress.stopRequested())
                 throw TextFile::ReadError(QStringLiteral("中止しました。"));
         };
         xmlJob = std::async(std::launch::async, [&, streaming] {
-            if (o.softlist)
-                runBeside();
+            xmlThread.store(threadId());
             return parseStep(xmlProgress, CatalogueBuilder::listXmlFailedMessage(), [&] {
                 const CatalogueBuilder::Outcome parsed = CatalogueBuilder::ParseListXml(
                     xmlTmp, o.programDir, o.softlist, o.previousVersion, &xmlProgress, streaming);
@@ -297,10 +476,10 @@ Outcome run(const Options &o, Progress *progress)
         counters.read.store(true);
     }
 
-    // Watch both runs and show the list being read: the machines against
+    // Watch the runs and show the list being read: the machines against
     // the count expected, then the software lists, then the last steps.
     int expected = o.previousMachines;
-    QString text = o.softlist ? QStringLiteral("listsoftware出力中...") : QStringLiteral("listxml出力中...");
+    QString text = QStringLiteral("listxml出力中...");
     qint64 shownDone = -1, shownTotal = -1;
     auto show = [&](const QString &t, qint64 done, qint64 total) {
         if (t != text) {
@@ -316,19 +495,64 @@ Outcome run(const Options &o, Progress *progress)
         }
     };
     bool killed = false;
-    while (!(ready(softJob) && ready(xmlJob))) {
+    QString startError;
+    while (!(softDone.isSet() && ready(xmlJob))) {
         if (!xml->ended() || (soft && !soft->ended())) {
             xml->poll(10);
             if (soft)
                 soft->poll(10);
-        } else {
+        } else if (!softDone.isSet() && softJob.valid()) {
             // MAME is done; the parses finish what it wrote.
-            (ready(softJob) ? xmlJob : softJob).wait_for(std::chrono::milliseconds(20));
+            softJob.wait_for(std::chrono::milliseconds(20));
+        } else if (xmlJob.valid() && !ready(xmlJob)) {
+            xmlJob.wait_for(std::chrono::milliseconds(20));
+        } else if (hashJob.valid()) {
+            hashJob.wait_for(std::chrono::milliseconds(20));
+        }
+        if (hashJob.valid() && hashJob.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            HashStep h = hashJob.get();
+            if (h.fallback && !killed) {
+                note = fallbackNote(h.reason);
+                shown.setText(QStringLiteral("listsoftware出力中...") + note);
+                text = QString();
+                soft = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listsoftware")}, mameDir, softTmp,
+                                              stop);
+                startError = soft->start();
+                xml->yield();
+                if (xmlThread.load() > 0)
+                    runBeside(xmlThread.load());
+                if (!startError.isEmpty()) {
+                    // As before: a -listsoftware that cannot start ends the run.
+                    killed = true;
+                    xml->kill();
+                    softResult = StepResult();
+                    softDone.set();
+                } else {
+                    softJob = std::async(std::launch::async, [&] {
+                        runBeside();
+                        return parseStep(softProgress, SoftlistImport::failedMessage(), [&] {
+                            StepResult r;
+                            r.ok = SoftlistImport::ParseListSoftware(softTmp, o.programDir, &softProgress,
+                                                                     &soft->growing, &listsRead);
+                            if (!r.ok)
+                                r.messages << SoftlistImport::failedMessage();
+                            return r;
+                        });
+                    }).share();
+                }
+            } else {
+                softResult = h.step;
+                softDone.set();
+            }
+        }
+        if (softJob.valid() && !softDone.isSet() && ready(softJob)) {
+            softResult = softJob.get();
+            softDone.set();
         }
         if (listFull && expected <= 0)
             expected = listFull->poll();
         if (stop() && !killed) {
-            // Both runs end at once; their parses see the request and give up.
+            // The runs end at once; their parses see the request and give up.
             killed = true;
             xml->kill();
             if (soft)
@@ -337,11 +561,11 @@ Outcome run(const Options &o, Progress *progress)
         if (!counters.read.load()) {
             // Until the list is whole, a count at the expected total would say "done".
             const int done = o.previousMachines > 0 ? counters.kept.load() : counters.machines.load();
-            show(QStringLiteral("listxml出力中..."), qMin(done, expected - 1), expected > 0 ? expected : 0);
-        } else if (soft && !ready(softJob)) {
+            show(QStringLiteral("listxml出力中...") + note, qMin(done, expected - 1), expected > 0 ? expected : 0);
+        } else if (o.softlist && !softDone.isSet()) {
             const QString listText = softProgress.text();
             const int lists = counters.lists.load();
-            show(listText.isEmpty() ? QStringLiteral("listsoftware出力中...") : listText,
+            show(listText.isEmpty() ? QStringLiteral("listsoftware出力中...") + note : listText,
                  qMin(listsRead.load(), lists - 1), lists > 0 ? lists : 0);
         } else {
             const QString last = xmlProgress.text();
@@ -362,13 +586,17 @@ Outcome run(const Options &o, Progress *progress)
             out.messages << r.messages;
         }
     };
+    if (!startError.isEmpty()) {
+        out.ok = false;
+        out.messages << startError;
+        return out;
+    }
     if (killed)
         return stopped();
-    if (soft) {
-        const StepResult r = softJob.get();
-        if (r.stopped)
+    if (softResult) {
+        if (softResult->stopped)
             return stopped();
-        take(r);
+        take(*softResult);
     }
     if (!xmlError.isEmpty()) {
         out.ok = false;

@@ -159,6 +159,8 @@ bool Parser::nextLine(QByteArrayView &line)
     if (!m_reader.next(line))
         return false;
     ++m_lineNo;
+    if (m_counters && m_counters->listNamed && line.size() > 16 && line[3] == 's' && STARTS(line, "\t\t<softwarelist "))
+        m_counters->listNamed(attr(line, "name"));
     if ((m_lineNo & 0x3FFF) == 0 && m_progress) {
         if (m_scale > 0)
             m_progress->setAmount(qMin(m_reader.size(), qint64(m_reader.position() * m_scale)), m_reader.size());
@@ -584,6 +586,7 @@ Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *c
     whole.run();
     Result result = whole.finish();
     if (counters) {
+        counters->complete.store(result.complete && !result.endedInsideMachine);
         QSet<QStringView> lists;
         for (const QString &line : result.softlistLines) {
             const QList<QStringView> fields = QStringView(line).split(u'\t');

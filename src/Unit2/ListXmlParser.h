@@ -2,10 +2,12 @@
 
 #include "Common/Records.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,9 @@ struct Counters {
     std::atomic<int> kept{0};     // of those, the machines kept
     std::atomic<int> lists{0};    // software lists the machines name, once the list is read
     std::atomic<bool> read{false}; // the whole list is read (or the read has ended)
+    std::atomic<bool> complete{false}; // set before READ: the list reached MAME's closing line
+    // Called with the name of each software list a machine (of any kind) names, in file order.
+    std::function<void(QByteArrayView name)> listNamed;
 };
 
 // Parses a file MAME is still writing, following it to its end; otherwise as parse().

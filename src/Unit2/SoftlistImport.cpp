@@ -174,6 +174,109 @@ QString altWithDescSuffix(const QString &alt, const QString &desc)
     return m.isEmpty() ? alt : alt + u' ' + m;
 }
 
+namespace {
+
+// One list, from its "\t<softwarelist" line in LINE up to its end line, read
+// with NEXT; its lines of _softlist.data go to OUT. LINE and HAVELINE are then
+// the line after the list's end line.
+template <typename Next>
+void convertList(QByteArrayView &line, bool &haveLine, Next &next, Progress *progress, QByteArray &out)
+{
+    auto emitLine = [&out](const QString &l) {
+        out += l.toUtf8();
+        out += "\r\n";
+    };
+    const QString name = text(XmlText::attr(line, "name"));
+    const QString rawDescription = text(XmlText::attr(line, "description"));
+    if (progress)
+        progress->setText(name + QStringLiteral(": ") + rawDescription);
+    const QString description = TranslateSoftlistDesc(DecodeSoftlistText(rawDescription));
+
+    std::vector<TSoftware> items;
+    TSoftware item;
+    bool inItem = false;
+    haveLine = next();
+    // The list ends at its own end line (or the end of the file).
+    while (haveLine && !starts(line, "\t</softwarelist")) {
+        if (starts(line, "\t\t<software ")) {
+            item = TSoftware();
+            item.name = text(XmlText::attr(line, "name"));
+            item.cloneof = text(XmlText::attr(line, "cloneof"));
+            item.supported = text(XmlText::attr(line, "supported"));
+            if (item.supported.isEmpty())
+                item.supported = QStringLiteral("yes");
+            inItem = true;
+        } else if (starts(line, "\t\t\t<description")) {
+            item.desc = text(XmlText::elementText(line));
+        } else if (starts(line, "\t\t\t<year")) {
+            item.year = text(XmlText::elementText(line));
+        } else if (starts(line, "\t\t\t<publisher")) {
+            item.publisher = text(XmlText::elementText(line));
+        } else if (starts(line, "\t\t\t<info name=\"alt_title\"")) {
+            item.alt = text(XmlText::attr(line, "value"));
+        } else if (inItem && line == QByteArrayView("\t\t</software>")) {
+            item.alt = altWithDescSuffix(item.alt, item.desc);
+            items.push_back(std::move(item));
+            inItem = false;
+        }
+        haveLine = next();
+    }
+    std::stable_sort(items.begin(), items.end(), [](const TSoftware &a, const TSoftware &b) {
+        return TextFile::compareAsciiCI(a.name, b.name) < 0;
+    });
+    emitLine(name + u'\t' + description + u'\t' + QString::number(items.size()));
+    for (const TSoftware &s : items) {
+        emitLine(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
+                                      + u'\t' + s.publisher + u'\t' + s.supported));
+    }
+    if (haveLine)
+        haveLine = next();
+}
+
+} // namespace
+
+QByteArray convertListText(QByteArrayView mameForm, Progress *progress)
+{
+    QByteArray out;
+    out.reserve(mameForm.size() / 3);
+    qsizetype at = 0;
+    QByteArrayView line;
+    // Lines as the file reader hands them out: up to each LF, without a CR before it.
+    auto next = [&]() {
+        if (at >= mameForm.size())
+            return false;
+        qsizetype end = mameForm.indexOf('\n', at);
+        const qsizetype after = end < 0 ? mameForm.size() : end + 1;
+        if (end < 0)
+            end = mameForm.size();
+        line = mameForm.sliced(at, end - at);
+        if (end > at && line.back() == '\r')
+            line.chop(1);
+        at = after;
+        return true;
+    };
+    bool haveLine = next();
+    while (haveLine && !starts(line, "\t<softwarelist"))
+        haveLine = next();
+    if (haveLine)
+        convertList(line, haveLine, next, progress, out);
+    return out;
+}
+
+bool writeSoftlistData(const QString &programDir, const std::vector<QByteArray> &lists)
+{
+    const QDir dir(programDir);
+    dir.mkpath(QStringLiteral("softlists"));
+    qsizetype size = 3;
+    for (const QByteArray &l : lists)
+        size += l.size();
+    QByteArray out("\xEF\xBB\xBF");
+    out.reserve(size);
+    for (const QByteArray &l : lists)
+        out += l;
+    return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), out);
+}
+
 bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress,
                        const GrowingFile *growing, std::atomic<int> *listsRead)
 {
@@ -198,10 +301,6 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
     // second copy of the whole text.
     QByteArray out("\xEF\xBB\xBF");
     out.reserve(static_cast<qsizetype>(growing ? 16 << 20 : reader.size() / 8));
-    auto emitLine = [&out](const QString &l) {
-        out += l.toUtf8();
-        out += "\r\n";
-    };
     QByteArrayView line;
     qint64 lines = 0;
     auto next = [&]() {
@@ -228,53 +327,9 @@ bool ParseListSoftware(const QString &fileName, const QString &programDir, Progr
             haveLine = next();
             continue;
         }
-        const QString name = text(XmlText::attr(line, "name"));
-        const QString rawDescription = text(XmlText::attr(line, "description"));
-        if (progress)
-            progress->setText(name + QStringLiteral(": ") + rawDescription);
-        const QString description = TranslateSoftlistDesc(DecodeSoftlistText(rawDescription));
-
-        std::vector<TSoftware> items;
-        TSoftware item;
-        bool inItem = false;
-        haveLine = next();
-        // The list ends at its own end line (or the end of the file).
-        while (haveLine && !starts(line, "\t</softwarelist")) {
-            if (starts(line, "\t\t<software ")) {
-                item = TSoftware();
-                item.name = text(XmlText::attr(line, "name"));
-                item.cloneof = text(XmlText::attr(line, "cloneof"));
-                item.supported = text(XmlText::attr(line, "supported"));
-                if (item.supported.isEmpty())
-                    item.supported = QStringLiteral("yes");
-                inItem = true;
-            } else if (starts(line, "\t\t\t<description")) {
-                item.desc = text(XmlText::elementText(line));
-            } else if (starts(line, "\t\t\t<year")) {
-                item.year = text(XmlText::elementText(line));
-            } else if (starts(line, "\t\t\t<publisher")) {
-                item.publisher = text(XmlText::elementText(line));
-            } else if (starts(line, "\t\t\t<info name=\"alt_title\"")) {
-                item.alt = text(XmlText::attr(line, "value"));
-            } else if (inItem && line == QByteArrayView("\t\t</software>")) {
-                item.alt = altWithDescSuffix(item.alt, item.desc);
-                items.push_back(std::move(item));
-                inItem = false;
-            }
-            haveLine = next();
-        }
-        std::stable_sort(items.begin(), items.end(), [](const TSoftware &a, const TSoftware &b) {
-            return TextFile::compareAsciiCI(a.name, b.name) < 0;
-        });
-        emitLine(name + u'\t' + description + u'\t' + QString::number(items.size()));
-        for (const TSoftware &s : items) {
-            emitLine(DecodeSoftlistText(s.name + u'\t' + s.cloneof + u'\t' + s.desc + u'\t' + s.alt + u'\t' + s.year
-                                          + u'\t' + s.publisher + u'\t' + s.supported));
-        }
+        convertList(line, haveLine, next, progress, out);
         if (listsRead)
             listsRead->fetch_add(1, std::memory_order_relaxed);
-        if (haveLine)
-            haveLine = next();
     }
     if (reader.stopped())
         throw TextFile::ReadError(QStringLiteral("中止しました。"));

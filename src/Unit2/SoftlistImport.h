@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <atomic>
+#include <vector>
 
 class Progress;
 struct GrowingFile;
@@ -29,6 +32,12 @@ struct TSoftware {
 // is still writing; LISTSREAD, when given, counts the lists read so far.
 bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress,
                        const GrowingFile *growing = nullptr, std::atomic<int> *listsRead = nullptr);
+
+// One list as MAME's -listsoftware prints it, from its "\t<softwarelist"
+// line to its end line, into its lines of _softlist.data (UTF-8, CR LF).
+QByteArray convertListText(QByteArrayView mameForm, Progress *progress);
+// Writes softlists/_softlist.data from the lines of each list, in order.
+bool writeSoftlistData(const QString &programDir, const std::vector<QByteArray> &lists);
 
 QString DecodeSoftlistText(QString text);
 QString ToHalfWidth(QString text);

@@ -16,8 +16,12 @@ QString recordLine(const QString &zip, const QMap<int, QString> &overrides = {})
     QStringList f{zip,  "Title " + zip, "Namco", "1980", "", "", "", "0", "-1", "0", "0", "0", "-1", "-1",
                   "1",  "Z80 @ 3.072 MHz", "Namco WSG", "224x288 @ 60.606061 Hz", "1", "512", "224", "288",
                   "0",  "0", "0", "0", "0", "1", "pacman.cpp", "", "0", "0", "0", "0", "0"};
-    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        // An index past the last field adds fields (a line with extra fields).
+        while (f.size() <= it.key())
+            f.append(QString());
         f[it.key()] = it.value();
+    }
     return f.join('\t');
 }
 

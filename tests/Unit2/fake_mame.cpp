@@ -14,6 +14,7 @@
 // FAKE_MAME_FULL        -listfull prints its heading and that many machine lines
 // FAKE_MAME_SLEEP       sleep a minute before writing anything
 // FAKE_MAME_PIDS        append the process id to that file
+// FAKE_MAME_HASHPATH    -showconfig names that as MAME's hashpath (otherwise none)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,13 @@ int main(int argc, char **argv)
             for (int i = 0, count = std::atoi(n); i < count; ++i)
                 std::printf("m%d \"Machine %d\"\n", i, i);
         }
+        return 0;
+    }
+    if (args == "-showconfig") {
+        std::printf("rompath                   roms\n");
+        if (const char *hash = std::getenv("FAKE_MAME_HASHPATH"))
+            std::printf("hashpath                  %s\n", hash);
+        std::printf("samplepath                samples\n");
         return 0;
     }
     if (std::getenv("FAKE_MAME_SLEEP"))

@@ -51,7 +51,7 @@ public:
     {
         amounts.push_back({texts.value(texts.size() - 1), done, total});
         // The stand-in holds halfway through the machine list until the bar has shown it.
-        if (!go.isEmpty() && done > 0 && total > 0 && texts.value(texts.size() - 1) == QStringLiteral("listxml出力中..."))
+        if (!go.isEmpty() && done > 0 && total > 0 && texts.value(texts.size() - 1).startsWith(QStringLiteral("listxml出力中...")))
             TestUtil::writeFile(go, "go");
     }
     QString go;
@@ -156,9 +156,11 @@ private slots:
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
         QCOMPARE(out.machines, 5);
         // Arguments arrive as a list; each step runs in its own working folder.
+        // The stand-in names no hash folder, so MAME's own -listsoftware runs.
         QCOMPARE(sortedLogLines(), (QStringList{"-listfull\t" + QFileInfo(m_mame).absolutePath(),
                                                 "-listsoftware\t" + QFileInfo(m_mame).absolutePath(),
-                                                "-listxml\t" + QFileInfo(dir).canonicalFilePath()}));
+                                                "-listxml\t" + QFileInfo(dir).canonicalFilePath(),
+                                                "-showconfig\t" + QFileInfo(m_mame).absolutePath()}));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath("listxml.tmp")));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath("listsoftware.tmp")));
         QVERIFY(QFileInfo::exists(QDir(dir).filePath("softlists/_softlist.data")));
@@ -255,7 +257,9 @@ private slots:
         QVERIFY(!out.ok);
         QVERIFY(out.stopped);
         QVERIFY(out.messages.isEmpty());
-        QCOMPARE(logLines().size(), 2); // both lists were asked for at once
+        // The machine list and MAME's settings were asked for at once; the
+        // stop may come before or after -listsoftware was started.
+        QCOMPARE(logLines().filter(QRegularExpression("^-(listxml|showconfig)\t")).size(), 2);
         QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("previous"));
         QCOMPARE(TestUtil::readFile(dir.filePath("softlists/_softlist.data")), QByteArray("previous"));
     }
@@ -303,8 +307,11 @@ private slots:
         const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), true, previousMachines), &seen);
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
 
-        QCOMPARE(seen.texts.value(0), QStringLiteral("listsoftware出力中..."));
-        QCOMPARE(seen.texts.value(1), QStringLiteral("listxml出力中..."));
+        QCOMPARE(seen.texts.value(0), QStringLiteral("listxml出力中..."));
+        // The stand-in names no hash folder: the import says it runs -listsoftware, and why.
+        const QStringList notes = seen.texts.filter(QStringLiteral("hashフォルダのリストを使えないため"));
+        QVERIFY2(!notes.isEmpty() && notes[0].startsWith(QStringLiteral("listsoftware出力中...")) && notes[0].contains("hashpath"),
+                 qPrintable(seen.texts.join(" | ")));
         const qsizetype listText = seen.texts.indexOf(QStringLiteral("gamegear: Sega Game Gear cartridges"));
         QVERIFY2(listText > 1, qPrintable(seen.texts.join(" | ")));
         QCOMPARE(seen.texts.last(), QStringLiteral("リソースファイル出力中..."));
@@ -312,7 +319,7 @@ private slots:
         const qint64 expected = previousMachines > 0 ? previousMachines : machines;
         qint64 last = -1;
         for (const Recorder::Amount &a : seen.amounts) {
-            if (a.text != QStringLiteral("listxml出力中...") || a.total == 0)
+            if (!a.text.startsWith(QStringLiteral("listxml出力中...")) || a.total == 0)
                 continue;
             QCOMPARE(a.total, expected);
             QVERIFY(a.done < a.total); // never "done" before the list is whole

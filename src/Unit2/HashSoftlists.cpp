@@ -1,0 +1,480 @@
+#include "Unit2/HashSoftlists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <expat.h>
+
+#include <cstring>
+
+namespace HashSoftlists {
+
+namespace {
+
+// The escaping of MAME's list output: these four characters, nothing else.
+void appendEscaped(QByteArray &out, const QByteArray &value)
+{
+    for (const char c : value) {
+        switch (c) {
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+const char *attribute(const XML_Char **attrs, const char *name)
+{
+    for (int i = 0; attrs[i]; i += 2) {
+        if (std::strcmp(attrs[i], name) == 0)
+            return attrs[i + 1];
+    }
+    return nullptr;
+}
+
+// Reads one list file as MAME's own list reader does (it uses expat too):
+// MAME ignores elements it does not know, keeps the last of a repeated
+// description, year or publisher, and drops an info without a name or value.
+class ListReader {
+public:
+    explicit ListReader(const QString &name) : m_name(name.toUtf8()) {}
+
+    std::optional<Parsed> parse(const QByteArray &xml, QString *reason)
+    {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        if (!parser) {
+            *reason = QStringLiteral("メモリが足りません。");
+            return std::nullopt;
+        }
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &ListReader::onStart, &ListReader::onEnd);
+        XML_SetCharacterDataHandler(parser, &ListReader::onText);
+        m_parser = parser;
+        const bool ok = XML_Parse(parser, xml.constData(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+        if (!ok && m_problem.isEmpty()) {
+            m_problem = QStringLiteral("%1 行目: %2")
+                            .arg(XML_GetCurrentLineNumber(parser))
+                            .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser))));
+        }
+        XML_ParserFree(parser);
+        if (ok && m_problem.isEmpty() && !m_sawRoot)
+            m_problem = QStringLiteral("softwarelist がありません。");
+        if (!m_problem.isEmpty()) {
+            *reason = m_problem;
+            return std::nullopt;
+        }
+        m_parsed.mameForm += "\t</softwarelist>\n";
+        return std::move(m_parsed);
+    }
+
+private:
+    enum class Field { None, Description, Year, Publisher };
+
+    static void onStart(void *self, const XML_Char *name, const XML_Char **attrs)
+    {
+        static_cast<ListReader *>(self)->start(name, attrs);
+    }
+    static void onEnd(void *self, const XML_Char *name)
+    {
+        static_cast<ListReader *>(self)->end(name);
+    }
+    static void onText(void *self, const XML_Char *s, int len)
+    {
+        auto *r = static_cast<ListReader *>(self);
+        if (r->m_field != Field::None && r->m_depth == 3)
+            r->m_text.append(s, len);
+    }
+
+    void problem(const QString &text)
+    {
+        if (m_problem.isEmpty())
+            m_problem = QStringLiteral("%1 行目: %2").arg(XML_GetCurrentLineNumber(m_parser)).arg(text);
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    void start(const char *name, const XML_Char **attrs)
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            if (std::strcmp(name, "softwarelist") != 0) {
+                problem(QStringLiteral("softwarelist がありません。"));
+                return;
+            }
+            m_sawRoot = true;
+            const char *description = attribute(attrs, "description");
+            m_parsed.mameForm += "\t<softwarelist name=\"" + m_name + "\" description=\"";
+            appendEscaped(m_parsed.mameForm, description ? QByteArray(description) : QByteArray());
+            m_parsed.mameForm += "\">\n";
+            return;
+        }
+        if (m_depth == 2 && std::strcmp(name, "software") == 0) {
+            startSoftware(attrs);
+            return;
+        }
+        if (m_depth == 3 && m_inSoftware) {
+            if (std::strcmp(name, "description") == 0)
+                m_field = Field::Description;
+            else if (std::strcmp(name, "year") == 0)
+                m_field = Field::Year;
+            else if (std::strcmp(name, "publisher") == 0)
+                m_field = Field::Publisher;
+            if (m_field != Field::None) {
+                m_text.clear();
+                return;
+            }
+            if (std::strcmp(name, "info") == 0) {
+                const char *infoName = attribute(attrs, "name");
+                const char *value = attribute(attrs, "value");
+                if (infoName && value) {
+                    // MAME prints an info's name as it stands: a line break
+                    // in it would start lines of its own.
+                    if (std::strchr(infoName, '\n')) {
+                        problem(QStringLiteral("info の name に改行があります。"));
+                        return;
+                    }
+                    m_infos += QByteArray("\t\t\t<info name=\"") + infoName + "\" value=\"";
+                    appendEscaped(m_infos, value);
+                    m_infos += "\"/>\n";
+                }
+                return;
+            }
+        }
+        if (m_depth == 4 && m_field != Field::None) {
+            // Text with markup inside: not a case to guess at.
+            problem(QStringLiteral("%1 の中に要素があります。").arg(QString::fromUtf8(name)));
+            return;
+        }
+        // The other values MAME prints on lines of their own (parts, data
+        // areas, ROMs, shared features…): a line break in one of them would
+        // start a line the import reads.
+        for (int i = 0; attrs[i]; i += 2) {
+            if (std::strchr(attrs[i + 1], '\n')) {
+                problem(QStringLiteral("%1 の %2 に改行があります。").arg(QString::fromUtf8(name), QString::fromUtf8(attrs[i])));
+                return;
+            }
+        }
+    }
+
+    void startSoftware(const XML_Char **attrs)
+    {
+        const char *swName = attribute(attrs, "name");
+        if (!swName || !*swName) {
+            // MAME then drops the whole list with an error.
+            problem(QStringLiteral("software に name がありません。"));
+            return;
+        }
+        m_inSoftware = true;
+        m_head = "\t\t<software name=\"";
+        appendEscaped(m_head, swName);
+        m_head += '"';
+        if (const char *clone = attribute(attrs, "cloneof"); clone && *clone) {
+            m_head += " cloneof=\"";
+            appendEscaped(m_head, clone);
+            m_head += '"';
+        }
+        const char *supported = attribute(attrs, "supported");
+        if (supported && std::strcmp(supported, "partial") == 0)
+            m_head += " supported=\"partial\"";
+        else if (supported && std::strcmp(supported, "no") == 0)
+            m_head += " supported=\"no\"";
+        m_head += ">\n";
+        m_description.clear();
+        m_year.clear();
+        m_publisher.clear();
+        m_infos.clear();
+    }
+
+    void end(const char *)
+    {
+        if (m_depth == 3 && m_field != Field::None) {
+            QByteArray &to = m_field == Field::Description ? m_description
+                : m_field == Field::Year                   ? m_year
+                                                           : m_publisher;
+            to = m_text;
+            m_field = Field::None;
+        } else if (m_depth == 2 && m_inSoftware) {
+            QByteArray &out = m_parsed.mameForm;
+            out += m_head;
+            out += "\t\t\t<description>";
+            appendEscaped(out, m_description);
+            out += "</description>\n\t\t\t<year>";
+            appendEscaped(out, m_year);
+            out += "</year>\n\t\t\t<publisher>";
+            appendEscaped(out, m_publisher);
+            out += "</publisher>\n";
+            out += m_infos;
+            out += "\t\t</software>\n";
+            ++m_parsed.items;
+            m_inSoftware = false;
+        }
+        --m_depth;
+    }
+
+    QByteArray m_name;
+    XML_Parser m_parser = nullptr;
+    Parsed m_parsed;
+    QString m_problem;
+    bool m_sawRoot = false;
+    int m_depth = 0;
+    bool m_inSoftware = false;
+    Field m_field = Field::None;
+    QByteArray m_text;
+    QByteArray m_head, m_description, m_year, m_publisher, m_infos;
+};
+
+// MAME's own expansion of a path: $NAME or ${NAME} from the environment.
+std::optional<QString> expanded(const QString &path)
+{
+    QString out;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] != u'$') {
+            out += path[i];
+            continue;
+        }
+        QString name;
+        if (i + 1 < path.size() && path[i + 1] == u'{') {
+            const qsizetype close = path.indexOf(u'}', i + 2);
+            if (close < 0)
+                return std::nullopt;
+            name = path.mid(i + 2, close - i - 2);
+            i = close;
+        } else {
+            qsizetype j = i + 1;
+            while (j < path.size() && (path[j].isLetterOrNumber() || path[j] == u'_') && path[j].unicode() < 128)
+                ++j;
+            name = path.mid(i + 1, j - i - 1);
+            i = j - 1;
+        }
+        if (name.isEmpty() || !qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+            return std::nullopt;
+        out += qEnvironmentVariable(name.toLocal8Bit().constData());
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QStringList> hashFolders(const QByteArray &showConfig, const QString &mameDir, QString *reason)
+{
+    for (const QByteArray &line : showConfig.split('\n')) {
+        if (!line.startsWith("hashpath") || line.size() <= 8 || (line[8] != ' ' && line[8] != '\t'))
+            continue;
+        QString value = QString::fromUtf8(line.sliced(8)).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (value.isEmpty()) {
+            *reason = QStringLiteral("hashpath が空です。");
+            return std::nullopt;
+        }
+        QStringList folders;
+        for (const QString &entry : value.split(u';')) {
+            const std::optional<QString> path = expanded(entry);
+            // An empty entry, or one starting with "~", is read by MAME in ways this reader does not follow.
+            if (!path || path->isEmpty() || path->startsWith(u'~')) {
+                *reason = QStringLiteral("hashpath「%1」をたどれません。").arg(value);
+                return std::nullopt;
+            }
+            folders << QDir::cleanPath(QDir(mameDir).absoluteFilePath(*path));
+        }
+        return folders;
+    }
+    *reason = QStringLiteral("MAME の設定に hashpath がありません。");
+    return std::nullopt;
+}
+
+std::optional<Parsed> parseList(const QByteArray &xml, const QString &name, QString *reason)
+{
+    ListReader reader(name);
+    return reader.parse(xml, reason);
+}
+
+Folders::Folders(QStringList folders, QString mameDir, Convert convert)
+    : m_folders(std::move(folders)), m_mameDir(std::move(mameDir)), m_convert(std::move(convert))
+{
+}
+
+bool Folders::fail(const QString &reason)
+{
+    if (m_reason.isEmpty())
+        m_reason = reason;
+    return false;
+}
+
+bool Folders::keep(Place &place, const QString &name, const QByteArray &xml, const QString &where)
+{
+    QString why;
+    const std::optional<Parsed> parsed = parseList(xml, name, &why);
+    if (!parsed)
+        return fail(QStringLiteral("「%1」を解析できません（%2）。").arg(QDir::toNativeSeparators(where), why));
+    Entry e;
+    e.items = parsed->items;
+    e.formSize = parsed->mameForm.size();
+    if (e.items > 0)
+        e.kept = m_convert ? m_convert(name, *parsed) : parsed->mameForm;
+    place.lists.insert(name, std::move(e));
+    if (place.archive)
+        place.folded.insert(name.toLower(), name);
+    return true;
+}
+
+bool Folders::read(const std::function<bool()> &stop)
+{
+    m_places.clear();
+    m_reason.clear();
+    m_above.clear();
+    for (const QString &folder : m_folders) {
+        if (!readFolder(folder, stop))
+            return false;
+        // Past the folder's own archive, MAME looks for a list it has not
+        // found inside an archive named after each folder above it (the path
+        // below it a member path), up to one named ".zip" in its working
+        // folder; this reader does not look there.
+        QString above = folder;
+        for (qsizetype slash = above.lastIndexOf(u'/'); slash >= 0; slash = above.lastIndexOf(u'/')) {
+            above.truncate(slash);
+            for (const char *suffix : {".zip", ".7z"}) {
+                const QString archive = above.isEmpty() ? QDir(m_mameDir).filePath(QString::fromLatin1(suffix))
+                                                        : above + QString::fromLatin1(suffix);
+                if (m_above.isEmpty() && QFileInfo::exists(archive))
+                    m_above = archive;
+            }
+        }
+    }
+    return true;
+}
+
+bool Folders::readFolder(const QString &folder, const std::function<bool()> &stop)
+{
+    m_places.emplace_back();
+    const QFileInfo info(folder);
+    if (info.exists()) {
+        if (!info.isDir())
+            return fail(QStringLiteral("「%1」はフォルダではありません。").arg(QDir::toNativeSeparators(folder)));
+        QDir dir(folder);
+        dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        dir.setNameFilters({QStringLiteral("*.xml")});
+        dir.setSorting(QDir::Name);
+        if (!info.isReadable() || !info.isExecutable())
+            return fail(QStringLiteral("フォルダ「%1」を読めません。").arg(QDir::toNativeSeparators(folder)));
+        const QFileInfoList files = dir.entryInfoList();
+        for (const QFileInfo &file : files) {
+            if (stop && stop())
+                return fail(QStringLiteral("中止しました。"));
+            const QString fileName = file.fileName();
+            if (!fileName.endsWith(QLatin1String(".xml")))
+                continue; // the filter ignores case; MAME's file names do not
+            QFile f(file.filePath());
+            if (!file.isFile() || !f.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath())));
+            const QByteArray xml = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                return fail(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath())));
+            if (!keep(m_places.back(), fileName.chopped(4), xml, file.filePath()))
+                return false;
+        }
+    }
+    // MAME's order in each folder: the file, then the same name in FOLDER.zip, then in FOLDER.7z.
+    for (const bool sevenZip : {false, true}) {
+        const QString archive = folder + (sevenZip ? QStringLiteral(".7z") : QStringLiteral(".zip"));
+        m_places.emplace_back();
+        m_places.back().archive = true;
+        if (QFileInfo::exists(archive) && !readArchive(archive, sevenZip, stop))
+            return false;
+    }
+    return true;
+}
+
+bool Folders::readArchive(const QString &path, bool sevenZip, const std::function<bool()> &stop)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    struct archive *a = archive_read_new();
+    if (!a)
+        return fail(QStringLiteral("メモリが足りません。"));
+    struct Closer {
+        struct archive *a;
+        ~Closer() { archive_read_free(a); }
+    } closer{a};
+    if (sevenZip)
+        archive_read_support_format_7zip(a);
+    else
+        archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 1 << 16) != ARCHIVE_OK)
+        return fail(QStringLiteral("アーカイブ「%1」を読めません（%2）。").arg(shown, QString::fromUtf8(archive_error_string(a))));
+    Place &place = m_places.back();
+    struct archive_entry *entry = nullptr;
+    int r = ARCHIVE_OK;
+    while ((r = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+        if (stop && stop())
+            return fail(QStringLiteral("中止しました。"));
+        const char *raw = archive_entry_pathname_utf8(entry);
+        if (!raw)
+            raw = archive_entry_pathname(entry);
+        const QString member = QString::fromUtf8(raw ? raw : "");
+        if (!member.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            continue;
+        // Members in folders, names told apart by letter case only, or an
+        // ending in capitals: MAME's matching of member names is not followed here.
+        const QString name = member.chopped(4);
+        if (member.contains(u'/') || member.contains(u'\\') || !member.endsWith(QLatin1String(".xml"))
+            || place.folded.contains(name.toLower()) || archive_entry_filetype(entry) != AE_IFREG)
+            return fail(QStringLiteral("アーカイブ「%1」の「%2」をたどれません。").arg(shown, member));
+        QByteArray xml;
+        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        if (size > 0 && size < (la_int64_t(1) << 31))
+            xml.reserve(static_cast<qsizetype>(size));
+        char buffer[1 << 16];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+            if (n < 0)
+                return fail(QStringLiteral("アーカイブ「%1」の「%2」を読めません（%3）。")
+                                .arg(shown, member, QString::fromUtf8(archive_error_string(a))));
+            if (n == 0)
+                break;
+            xml.append(buffer, static_cast<qsizetype>(n));
+        }
+        if (!keep(place, name, xml, path + u'/' + member))
+            return false;
+    }
+    if (r != ARCHIVE_EOF)
+        return fail(QStringLiteral("アーカイブ「%1」を読めません（%2）。").arg(shown, QString::fromUtf8(archive_error_string(a))));
+    return true;
+}
+
+Folders::Found Folders::find(const QString &name, const Entry **kept, QString *reason) const
+{
+    for (const Place &place : m_places) {
+        auto it = place.lists.constFind(name);
+        if (it != place.lists.constEnd()) {
+            // MAME stops at the first file it opens, even one without items.
+            if (it->items == 0)
+                return Found::No;
+            *kept = &*it;
+            return Found::Yes;
+        }
+        if (place.archive && place.folded.contains(name.toLower())) {
+            *reason = QStringLiteral("「%1」の名前が大文字小文字だけ違います。").arg(name);
+            return Found::Unsure;
+        }
+    }
+    if (!m_above.isEmpty()) {
+        *reason = QStringLiteral("「%1」は「%2」の中にあり得ます。").arg(name, QDir::toNativeSeparators(m_above));
+        return Found::Unsure;
+    }
+    return Found::No;
+}
+
+} // namespace HashSoftlists
