@@ -5,11 +5,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <zip.h>
 #include <QTest>
 
+#include "TestUtil.h"
+
 #include <sys/resource.h>
+#include <zip.h>
 
 // kestrelan-tool update against a local server: the log lines on stdout, the
 // saved files and tags, and the exit status.
@@ -25,7 +26,7 @@ class TestToolUpdate : public QObject {
     {
         QProcess p;
         QSignalSpy done(&p, &QProcess::finished);
-        p.start(QStringLiteral(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
+        p.start(TestUtil::built(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
         // The server answers from this loop while the tool waits on it.
         if (!done.wait(60000))
             p.kill();
@@ -148,7 +149,7 @@ private slots:
         QProcess p;
         QByteArray out;
         connect(&p, &QProcess::readyReadStandardOutput, this, [&] { out += p.readAllStandardOutput(); });
-        p.start(QStringLiteral(KESTRELAN_TOOL), {QStringLiteral("--dir"), dir.path(), QStringLiteral("update")});
+        p.start(TestUtil::built(KESTRELAN_TOOL), {QStringLiteral("--dir"), dir.path(), QStringLiteral("update")});
         QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(out).contains(QStringLiteral("mame32j.lst をダウンロード中...")), 60000);
         QCOMPARE(p.state(), QProcess::Running);
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("mame32j.lst: 更新あり (100000 Bytes)")));
