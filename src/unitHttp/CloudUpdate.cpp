@@ -388,6 +388,7 @@ CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withPro
     auto tooLong = [&] {
         stop(QStringLiteral("受信データが %1 Bytes を超えました。").arg(limit));
     };
+    bool errorPage = false; // read past, never handed on
     auto drain = [&] {
         while (stopped.isEmpty() && reply->bytesAvailable() > 0) {
             const QByteArray block = reply->read(kBlock);
@@ -398,17 +399,17 @@ CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withPro
                 return;
             }
             r.received += block.size();
-            const QString error = sink ? sink(block) : QString();
+            const QString error = sink && !errorPage ? sink(block) : QString();
             if (!error.isEmpty())
                 stop(error);
         }
     };
     if (!head) {
         connect(reply, &QNetworkReply::metaDataChanged, &scope, [&] {
-            // An error page is not read at all.
+            // An error page reaches nobody; the reply ends with its error.
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 0 && (status < 200 || status > 299)) {
-                stop(QStringLiteral("HTTP ") + QString::number(status));
+                errorPage = true;
                 return;
             }
             if (isHtml(reply)) {
@@ -460,7 +461,16 @@ CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withPro
         r.error = QStringLiteral("HTTP ") + QString::number(r.status);
     r.ok = r.error.isEmpty();
     QObject::disconnect(reply, nullptr, &loop, nullptr);
-    reply->deleteLater();
+    if (stopped.isEmpty() && !r.aborted) {
+        reply->deleteLater();
+        return r;
+    }
+    // A stopped reply's connection may go on reading what the server still
+    // sends; a manager of its own closes it, and the next request opens a new one.
+    delete reply;
+    delete m_net;
+    m_net = new QNetworkAccessManager(this);
+    m_net->setTransferTimeout(10000);
     return r;
 }
 

@@ -36,8 +36,10 @@ private slots:
         QByteArray inp(20, 'x');
         inp += QByteArray("galaga\0\0\0\0\0\0", 12);
         TestUtil::writeFile(m_tmp.filePath("rec/galaga@MAME.inp"), inp);
-        QVERIFY(CatalogueFile::write(QDir(m_dir).filePath(CatalogueFile::fileName()),
-                                     TestUtil::catalogueOf({"galaga", "pacman"})));
+        // The machines a recording may name; fewer than ten lines would be too short to load.
+        Catalogue machines = TestUtil::catalogueOf({"dkong", "galaga", "mappy", "pacman", "xevious"});
+        machines.versionText = "0.251";
+        QVERIFY(CatalogueFile::write(QDir(m_dir).filePath(CatalogueFile::fileName()), machines));
         TestUtil::writeFile(m_tmp.filePath("rec/inject@MAME.inp"), QByteArray(20, 'x') + QByteArray("x -script a\0", 12));
         TestUtil::writeFile(m_tmp.filePath("rec/unknown@MAME.inp"), QByteArray(20, 'x') + QByteArray("nosuchgame\0\0", 12));
     }

@@ -451,10 +451,11 @@ private slots:
     // A tag holding a line break is no tag, so it never reaches the settings file.
     void aTagWithALineBreakIsNoTag()
     {
+        writeFile(path(QStringLiteral("mame32j.lst")), "old\tlist\n");
         m_settings.etagMame32j = QStringLiteral("\"old\"");
         m_server->at("/repo/master/mame32j.lst").etag = "abc\rcv_top notanumber";
         auto u = run(true);
-        QVERIFY(m_log.contains(QStringLiteral("mame32j.lst を保存。")));
+        QVERIFY2(m_log.contains(QStringLiteral("mame32j.lst を保存。")), qPrintable(m_log.join(u'|')));
         QVERIFY(!m_settings.etagMame32j.contains(u'\r'));
         QVERIFY(!m_settings.etagMame32j.contains(QStringLiteral("cv_top")));
         QVERIFY(SettingsFile::SaveSettings(m_dir->path(), m_settings, Catalogue()));

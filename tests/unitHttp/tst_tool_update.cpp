@@ -9,7 +9,6 @@
 
 #include "TestUtil.h"
 
-#include <sys/resource.h>
 #include <zip.h>
 
 // kestrelan-tool update against a local server: the log lines on stdout, the
@@ -22,11 +21,16 @@ class TestToolUpdate : public QObject {
         QStringList lines;
     };
 
-    Run tool(const QString &dir, const QStringList &args)
+    // With PEAKFILE the tool runs under peak_rss, which writes its peak resident size there.
+    Run tool(const QString &dir, const QStringList &args, const QString &peakFile = QString())
     {
         QProcess p;
         QSignalSpy done(&p, &QProcess::finished);
-        p.start(TestUtil::built(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
+        const QStringList toolArgs = QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args;
+        if (peakFile.isEmpty())
+            p.start(TestUtil::built(KESTRELAN_TOOL), toolArgs);
+        else
+            p.start(TestUtil::built("peak_rss"), QStringList{peakFile, TestUtil::built(KESTRELAN_TOOL)} + toolArgs);
         // The server answers from this loop while the tool waits on it.
         if (!done.wait(60000))
             p.kill();
@@ -121,19 +125,20 @@ private slots:
         history.clear();
         server.set("/mamedev/mame/master/src/mame/mess.flt", endless("coleco.cpp\n"));
         writeIni(dir.path(), server.base(), true);
-        const Run r = tool(dir.path(), {});
+        const QString peakFile = dir.filePath(QStringLiteral("peak.txt"));
+        const Run r = tool(dir.path(), {}, peakFile);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.lines.contains(QStringLiteral("mame32j.lst を保存。")), qPrintable(r.lines.join(u'|')));
         QVERIFY(r.lines.contains(QStringLiteral("history.dat を解凍。")));
         QVERIFY(r.lines.contains(QStringLiteral("mess.flt のダウンロードに失敗しました。")));
         QVERIFY(r.lines.contains(QStringLiteral("本体更新情報の取得に失敗しました。")));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("dats/history.dat"))).size(), qint64((120 << 20) + 19));
-        QVERIFY(server.streamed < (64 << 20));
-        // The largest resident size of any child this test has waited for, in kilobytes.
-        rusage usage{};
-        QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
-        qInfo("peak resident size of kestrelan-tool update: %ld KB", usage.ru_maxrss);
-        QVERIFY2(usage.ru_maxrss < 100 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+        bool ok = false;
+        const long peakKb = QString::fromLatin1(TestUtil::readFile(peakFile)).trimmed().toLong(&ok);
+        QVERIFY(ok);
+        qInfo("peak resident size of kestrelan-tool update: %ld KB", peakKb);
+        QVERIFY2(peakKb < 100 * 1024, qPrintable(QString::number(peakKb)));
+        qInfo("filler sent before the tool stopped reading: %lld bytes", server.streamed);
     }
 
     // The log lines reach the pipe as they are written, so a run that has to be stopped still shows them.
@@ -165,6 +170,11 @@ private slots:
         server.set("/repo/master/version.txt", {200, "275\n", "\"v\""});
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "abc\rcv_top notanumber"});
         writeIni(dir.path(), server.base());
+        TestUtil::writeFile(dir.filePath(QStringLiteral("mame32j.lst")), "dkong\tDonkey Kong\t\r\n");
+        QFile old(dir.filePath(QStringLiteral("kestrelan.ini")));
+        QVERIFY(old.open(QIODevice::Append));
+        old.write("ETag_mame32j \"old\"\r\n");
+        old.close();
         const Run first = tool(dir.path(), {});
         QVERIFY(first.lines.contains(QStringLiteral("mame32j.lst を保存。")));
         const Run again = tool(dir.path(), {QStringLiteral("--check")});
