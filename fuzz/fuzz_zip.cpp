@@ -1,5 +1,5 @@
-// A downloaded dat archive unpacked into the dat folder: every member checked,
-// then written. The folder is emptied after each run.
+// A downloaded dat archive: its history.dat unpacked into the dat folder.
+// The folder is emptied after each run.
 #include "FuzzSupport.h"
 
 #include "unitHttp/CloudUpdate.h"
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString archive = Fuzz::put(QStringLiteral("history.zip"), data, size);
     QDir out(QDir(Fuzz::scratch()).filePath(QStringLiteral("dats")));
     out.mkpath(QStringLiteral("."));
-    unpackArchive(archive, out.path());
+    unpackMember(archive, QStringLiteral("history.dat"), out.filePath(QStringLiteral("history.dat")), CloudUpdate::History);
     out.removeRecursively();
     return 0;
 }

@@ -31,6 +31,7 @@ inline QString built(const char *relative)
 #define FAKE_MAME TestUtil::built("fake_mame" KESTRELAN_EXE_SUFFIX)
 #define RECORDER TestUtil::built("recorder" KESTRELAN_EXE_SUFFIX)
 #define SAVE_LOOP TestUtil::built("save_loop" KESTRELAN_EXE_SUFFIX)
+#define PEAK_RSS TestUtil::built("peak_rss" KESTRELAN_EXE_SUFFIX)
 #define KESTRELAN_BINARY_DIR TestUtil::built("..")
 
 inline void writeFile(const QString &path, const QByteArray &bytes)

@@ -131,6 +131,34 @@ QString lookupKey(const QString &zip)
     return zip;
 }
 
+// The text of the element just started, with the text of the elements inside
+// it, up to its end. A loop with a depth count rather than the reader's own
+// readElementText, which recurses once per nested element: a file nested a
+// hundred thousand deep would overflow the stack.
+QString elementText(QXmlStreamReader &xml)
+{
+    QString text;
+    qint64 depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 0)
+                return text;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -226,7 +254,7 @@ std::vector<THistoryDat> parseHistoryXml(const QByteArray &bytes)
                 if (!zip.isEmpty())
                     entry.Zips.append(zip);
             } else if (inEntry && name == u"text") {
-                QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                QString text = elementText(xml);
                 if (xml.hasError())
                     break;
                 text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -224,17 +224,18 @@ QString ReadInpGameName(const QString &file)
     return TextFile::trimmed(TextFile::decodeAnsi(bytes)).toString();
 }
 
-Plan playbackPlan(const Settings &s, const QString &file, const QString &programDir)
+Plan playbackPlan(const Settings &s, const Catalogue &catalogue, const QString &file, const QString &programDir)
 {
     const TMameExe *current = currentProfile(s);
     const int p = playbackProfile(s, file);
     if (p < 0)
         return Plan();
-    const QString machine = ReadInpGameName(file);
-    if (machine.isEmpty())
+    const int id = catalogue.FindZip(ReadInpGameName(file));
+    if (id < 0)
         return fail(badInpMessage());
     const QString o = current ? enabledOptions(*current) : QString();
-    return inpPlan("playback", machine, s.profiles[static_cast<size_t>(p)], o, file, s.userAltExe, programDir);
+    return inpPlan("playback", quoted(catalogue[id].ZipName), s.profiles[static_cast<size_t>(p)], o, file,
+                   s.userAltExe, programDir);
 }
 
 QString caption(const Settings &s, const QString &versionText)

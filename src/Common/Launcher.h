@@ -104,8 +104,10 @@ int playbackProfile(const Settings &s, const QString &file);
 // zero, trimmed. Empty when the file cannot be read or holds none.
 QString ReadInpGameName(const QString &file);
 
-// Playing FILE back; the machine name from its header.
-Plan playbackPlan(const Settings &s, const QString &file, const QString &programDir);
+// Playing FILE back; the machine name from its header. The name must be a
+// machine of CATALOGUE, and it reaches MAME as one argument: a header can
+// neither name something else nor slip options onto the command line.
+Plan playbackPlan(const Settings &s, const Catalogue &catalogue, const QString &file, const QString &programDir);
 
 // The main window's caption for the current profile and the catalogue's version text.
 QString caption(const Settings &s, const QString &versionText);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 using TextFile::ReadError;
@@ -51,23 +52,46 @@ QStringList readPaths(QStringView v, const QStringList &fallback)
     return out.isEmpty() ? fallback : out;
 }
 
-QString pathsText(const QStringList &paths)
+// A value as it may stand in the file: TAB, CR, LF, the other control
+// characters and DEL become blanks, so that no value can end its line and
+// start a line of its own (a key in the wrong place, a value that fails to read).
+QString cleanValue(const QString &value)
 {
-    QString s;
-    for (const QString &p : paths)
-        s += TextFile::fieldText(p) + u'\t';
-    return TextFile::trimmed(s).toString();
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(value.cbegin(), value.cend(), control))
+        return value;
+    QString out = value;
+    for (QChar &c : out) {
+        if (control(c))
+            c = u' ';
+    }
+    return out;
+}
+
+// The one writer of the file's setting lines: the key, then the PARTS, each
+// cleaned, joined by the TAB that separates the values of a list; TRIM takes
+// blanks and separators off both ends of the value.
+void put(QStringList &out, QLatin1String key, const QStringList &parts, bool trim = false)
+{
+    QString value;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            value += u'\t';
+        value += cleanValue(parts[i]);
+    }
+    QString line = key;
+    line += trim ? TextFile::trimmed(value) : QStringView(value);
+    out.append(line);
 }
 
 // A key of the interface section: how its value is read and (when written) what it writes.
 struct Key {
     const char *name; // with its trailing blank
     std::function<void(QStringView, Settings &)> read;
-    std::function<std::optional<QString>(const Settings &)> write;
+    std::function<std::optional<QStringList>(const Settings &)> write; // the value's parts
 };
 
-template <typename T>
-std::optional<QString> always(const T &v) { return std::optional<QString>(v); }
+std::optional<QStringList> always(const QString &v) { return QStringList{v}; }
 
 #define STR_KEY(k, m) \
     Key{k, [](QStringView v, Settings &s) { s.m = v.toString(); }, [](const Settings &s) { return always(s.m); }}
@@ -84,7 +108,7 @@ std::optional<QString> always(const T &v) { return std::optional<QString>(v); }
         [](const Settings &s) { return always(intsText(s.m)); }}
 #define CHOICE_KEY(k, m) \
     Key{k, [](QStringView v, Settings &s) { s.m = v.toString(); }, \
-        [](const Settings &s) { return s.m; }}
+        [](const Settings &s) { return s.m ? always(*s.m) : std::nullopt; }}
 
 const std::vector<Key> &interfaceKeys()
 {
@@ -188,12 +212,13 @@ const std::vector<Key> &interfaceKeys()
         STR_KEY("cloud_repository_url ", cloudRepositoryUrl),
         STR_KEY("cloud_site_url ", cloudSiteUrl),
         STR_KEY("cloud_mame_url ", cloudMameUrl),
+        INT_KEY("cloud_deadline ", cloudDeadline),
         BOOLM1_KEY("user_alt_exe ", userAltExe),
     };
     return keys;
 }
 
-std::optional<QString> optionalInt(const std::optional<int> &v)
+std::optional<QStringList> optionalInt(const std::optional<int> &v)
 {
     return v ? always(QString::number(*v)) : std::nullopt;
 }
@@ -242,10 +267,8 @@ const std::vector<Key> &softwareListKeys()
                 }
             },
             [](const Settings &s) {
-                QString text;
-                for (const QString &name : s.swHistory)
-                    text += u'\t' + name;
-                return always(text);
+                // Each name after a TAB.
+                return std::optional<QStringList>(QStringList{QString()} + s.swHistory);
             }},
         // The web services the look-ups open.
         STR_KEY("testers_url ", testersUrl),
@@ -351,7 +374,7 @@ void writeKeys(QStringList &out, const std::vector<Key> &keys, const Settings &s
 {
     for (const Key &k : keys) {
         if (const auto v = k.write(s))
-            out.append(QLatin1String(k.name) + *v);
+            put(out, QLatin1String(k.name), *v);
     }
 }
 
@@ -426,15 +449,14 @@ QStringList lines(const Settings &s, const Catalogue &catalogue)
     QStringList out;
     out.reserve(catalogue.size() * 2 + 160);
     out << QStringLiteral("### profiles and directories ###") << QString();
-    for (const TMameExe &p : s.profiles) {
-        out.append(QStringLiteral("profile ")
-                   + TextFile::joinFields({p.Title, p.ExePath, p.WorkDir, p.Option, boolM1(p.OptEnbld)}));
-    }
-    out.append(QStringLiteral("profile_no ") + QString::number(s.profileNo));
-    out.append(QStringLiteral("rompath ") + pathsText(s.romPaths));
-    out.append(QStringLiteral("swpath ") + pathsText(s.swPaths));
+    for (const TMameExe &p : s.profiles)
+        put(out, QLatin1String("profile "), {p.Title, p.ExePath, p.WorkDir, p.Option, boolM1(p.OptEnbld)});
+    put(out, QLatin1String("profile_no "), {QString::number(s.profileNo)});
+    // Every folder followed by a TAB, then trimmed.
+    put(out, QLatin1String("rompath "), s.romPaths, true);
+    put(out, QLatin1String("swpath "), s.swPaths, true);
     for (const DirKey &k : directoryKeys())
-        out.append(QLatin1String(k.written) + s.*(k.member));
+        put(out, QLatin1String(k.written), {s.*(k.member)});
     out << QString() << kInterface << QString();
     writeKeys(out, interfaceKeys(), s);
     out << QString() << QStringLiteral("### command.dat viewer ###") << QString();
@@ -443,9 +465,9 @@ QStringList lines(const Settings &s, const Catalogue &catalogue)
     writeKeys(out, softwareListKeys(), s);
     out << QString() << kGameVariables << QString();
     for (const TRecordset &r : catalogue.records) {
-        out.append(QStringLiteral("r*") + r.ZipName + u' ' + boolM1(r.ROM));
+        put(out, QLatin1String("r*"), {r.ZipName + u' ' + boolM1(r.ROM)});
         if (!r.SampleOf.isEmpty())
-            out.append(QStringLiteral("s*") + r.ZipName + u' ' + boolM1(r.Sample));
+            put(out, QLatin1String("s*"), {r.ZipName + u' ' + boolM1(r.Sample)});
     }
     return out;
 }

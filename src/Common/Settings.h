@@ -105,6 +105,7 @@ struct Settings {
     QString cloudRepositoryUrl;  // the project's repository on the raw-file service
     QString cloudSiteUrl;        // the program's site
     QString cloudMameUrl = QStringLiteral("https://raw.githubusercontent.com");
+    int cloudDeadline = 100000; // ms one request of the cloud update may take in all
     bool userAltExe = false;
 
     // Command viewer.

@@ -111,6 +111,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_info = new GameInfoView(m_library.catalogue, w, this);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
+    m_launch->setCatalogue(&m_library.catalogue);
     m_dat = new DatTextView(m_library.catalogue, m_library.dats, m_settings, Memo1, action("actHistoryFont"), this);
     m_shots = new ScreenshotController(m_library.catalogue, m_settings, m_programDir, m_actions.all(), Image1,
                                        [this](int width, int height) {

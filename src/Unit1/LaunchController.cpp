@@ -225,7 +225,7 @@ void LaunchController::actFReplayExecute()
     const QString file = chooseReplayFile(Launcher::playbackStartFolder(m_settings, m_programDir));
     if (file.isEmpty())
         return;
-    execute(Launcher::playbackPlan(m_settings, file, m_programDir));
+    execute(Launcher::playbackPlan(m_settings, m_catalogue ? *m_catalogue : Catalogue(), file, m_programDir));
 }
 
 void LaunchController::openSettings(int page)

@@ -27,6 +27,8 @@ public:
     LaunchController(QWidget *window, Settings &settings, const QString &programDir,
                      const QHash<QString, QAction *> &actions, QComboBox *profileSelector, QObject *parent = nullptr);
 
+    // The catalogue a recording's machine must belong to; none refuses every recording.
+    void setCatalogue(const Catalogue *catalogue) { m_catalogue = catalogue; }
     // The catalogue's MAME version text, shown at the end of the caption.
     void setVersionText(const QString &text);
     // The selection changed: the zip name of the selected game (empty for none).
@@ -75,6 +77,7 @@ private:
     QString m_programDir;
     QHash<QString, QAction *> m_actions;
     QComboBox *m_selector;
+    const Catalogue *m_catalogue = nullptr;
     QString m_version;
     QString m_zip;
     bool m_listHasRows = false;

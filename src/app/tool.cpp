@@ -650,9 +650,12 @@ int runLaunch(const LaunchOptions &o)
         return 1;
     }
     Launcher::Plan plan;
-    if (!o.playback.isEmpty())
-        plan = Launcher::playbackPlan(settings, QFileInfo(o.playback).absoluteFilePath(), o.dir);
-    else if (!o.record.isEmpty())
+    if (!o.playback.isEmpty()) {
+        // A recording plays only a machine of the catalogue.
+        Catalogue machines = previousCatalogue(o.dir);
+        machines.BuildZipIndex();
+        plan = Launcher::playbackPlan(settings, machines, QFileInfo(o.playback).absoluteFilePath(), o.dir);
+    } else if (!o.record.isEmpty())
         plan = Launcher::recordPlan(settings, zip, QFileInfo(o.record).absoluteFilePath(), o.dir);
     else if (!o.soft.isEmpty())
         plan = Launcher::softPlan(settings, zip, o.soft, o.dir);
@@ -815,7 +818,11 @@ int runUpdate(const Options &o)
     }
     QDir::setCurrent(o.dir);
     CloudUpdate update(o.dir, settings);
-    QObject::connect(&update, &CloudUpdate::logLine, [](const QString &line) { writeOut(line + u'\n'); });
+    // Each line reaches the terminal or pipe at once, so a stopped run still shows how far it got.
+    QObject::connect(&update, &CloudUpdate::logLine, [](const QString &line) {
+        writeOut(line + u'\n');
+        std::fflush(stdout);
+    });
     QObject::connect(&update, &CloudUpdate::statusChanged, [](const QString &s) { writeErr(s); });
     update.reset();
     update.runChecks();

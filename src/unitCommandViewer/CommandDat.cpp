@@ -80,12 +80,22 @@ void CommandDat::parse(QString text)
     bool sectionOpened = false;
     QStringList items;
     std::vector<Piece> entry;
+    qsizetype entrySize = 0;
     auto closeEntry = [&] {
         if (n != -1)
             m_entries.push_back(std::move(entry));
         entry.clear();
+        entrySize = 0;
     };
     const int count = int(m_lines.size());
+    // The characters a section's lines add to an entry, as a running sum, so
+    // that a piece's size is known without walking its lines again.
+    std::vector<qsizetype> before(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const QStringView line = m_lines[size_t(i)];
+        const bool skipped = line.startsWith(u'$') && isDirective(line);
+        before[size_t(i) + 1] = before[size_t(i)] + (skipped ? 0 : line.size() + 2);
+    }
     for (int i = 0; i < count; ++i) {
         const QStringView line = m_lines[size_t(i)];
         if (line.isEmpty() || line[0] != u'$')
@@ -107,7 +117,11 @@ void CommandDat::parse(QString text)
             sectionFrom = i + 1;
             sectionOpened = true;
         } else if (startsWith(line, "$end")) {
-            entry.push_back({sectionFrom, i, sectionOpened});
+            // Once an entry is full, further repetitions are dropped.
+            if (entrySize < kMaxEntryText) {
+                entry.push_back({sectionFrom, i, sectionOpened});
+                entrySize += before[size_t(i)] - before[size_t(sectionFrom)] + 12;
+            }
         }
     }
     closeEntry();
@@ -118,19 +132,20 @@ QString CommandDat::entry(int idx) const
     if (idx < 0 || idx >= entryCount())
         return {};
     QString text;
+    auto add = [&text](QStringView part) {
+        const qsizetype room = kMaxEntryText - text.size();
+        text += part.left(room);
+        return part.size() <= room;
+    };
     for (const Piece &piece : m_entries[size_t(idx)]) {
-        text += kCrLf;
-        if (piece.cmd)
-            text += QLatin1String("$cmd");
-        for (int i = piece.from; i < piece.to; ++i) {
+        bool full = !add(u"\r\n") || (piece.cmd && !add(u"$cmd"));
+        for (int i = piece.from; i < piece.to && !full; ++i) {
             const QStringView line = m_lines[size_t(i)];
-            if (!line.startsWith(u'$') || !isDirective(line)) {
-                text += kCrLf;
-                text += line;
-            }
+            if (!line.startsWith(u'$') || !isDirective(line))
+                full = !add(u"\r\n") || !add(line);
         }
-        text += kCrLf;
-        text += QLatin1String("$end");
+        if (full || !add(u"\r\n") || !add(u"$end"))
+            break;
     }
     return trimControl(text).toString();
 }

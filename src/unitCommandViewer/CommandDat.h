@@ -17,6 +17,10 @@ struct TCommandIndex {
 class CommandDat {
 public:
     static QString fileName() { return QStringLiteral("command.dat"); }
+    // The most characters an entry's text holds. Repeated "$end" lines append
+    // the section again each time; far above any real entry, this keeps a
+    // hostile file from growing one entry without bound.
+    static constexpr qsizetype kMaxEntryText = qsizetype(1) << 20;
     // command.dat in DATDIR, else in PROGRAMDIR; empty when neither exists.
     static QString locate(const QString &datDir, const QString &programDir);
 
@@ -33,7 +37,8 @@ public:
 
     int entryCount() const { return int(m_entries.size()); }
     // The text of entry IDX: its sections, each "$cmd", its lines and "$end",
-    // joined with CR LF and trimmed. Built when asked for, from the file's text.
+    // joined with CR LF and trimmed; cut at kMaxEntryText characters. Built
+    // when asked for, from the file's text.
     QString entry(int idx) const;
     // Every entry's text, in file order.
     QStringList commandList() const;

@@ -12,6 +12,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -20,8 +24,17 @@ namespace {
 
 const char *const kNames[] = {"mame32j.lst", "version.ini", "mameinfo.dat", "history.dat", "mess.flt"};
 
-// Members bigger than this are refused: a few megabytes is what the sites serve.
-constexpr zip_uint64_t kMaxMember = 512ull * 1024 * 1024;
+constexpr qint64 kMB = 1024 * 1024;
+// The most each download may take, far above what the sites serve (a few
+// megabytes at most): a larger announced length is refused before the transfer.
+constexpr qint64 kMaxDownload[] = {16 * kMB, 8 * kMB, 64 * kMB, 64 * kMB, 4 * kMB};
+// version.txt holds a build number.
+constexpr qint64 kMaxBuildFile = 512;
+// The one member unpacked from an archive; history.dat is some tens of megabytes.
+constexpr qint64 kMaxMember = 128 * kMB;
+// Blocks of a body or a member are handled at most this large, so that
+// nothing is ever held whole in memory.
+constexpr qint64 kBlock = 256 * 1024;
 
 QString joined(const QString &base, const char *path)
 {
@@ -51,37 +64,130 @@ QString notSet(const QString &what, const QString &key)
     return what + QStringLiteral(": アドレスが設定されていません (") + key + u')';
 }
 
-// A name that stays inside the target folder: relative, no "..", no drive.
-bool safeMemberName(const QString &name)
+bool hasControl(const QByteArray &value)
 {
-    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':'))
-        return false;
-    const QStringList parts = name.split(u'/');
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".."))
-            return false;
+    return std::any_of(value.cbegin(), value.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+bool isHtml(const QNetworkReply *reply)
+{
+    const QByteArray type = reply->rawHeader("Content-Type").trimmed().toLower();
+    return type.startsWith("text/html") || type.startsWith("application/xhtml");
+}
+
+// Whether a file reads as its kind, judged line by line as it streams past,
+// with the rules of the program's readers for each line. The readers
+// themselves take the whole file at once, which a hostile file could make
+// as large as it liked.
+class LineShape {
+public:
+    explicit LineShape(CloudUpdate::File kind) : m_kind(kind) {}
+
+    void feed(const QByteArray &block)
+    {
+        for (const char c : block) {
+            if (c == '\0')
+                m_nul = true;
+            if (c == '\n' || c == '\r') {
+                endLine();
+            } else if (m_head.size() < 512) {
+                m_head += c;
+            }
+        }
     }
-    return true;
+
+    // True when the file has entries of its kind, no NUL byte and is no markup page.
+    bool ok()
+    {
+        endLine();
+        return !m_nul && !m_markup && m_entries > 0;
+    }
+
+private:
+    void endLine()
+    {
+        QByteArray line = m_head;
+        if (m_firstLine && line.startsWith("\xEF\xBB\xBF"))
+            line = line.mid(3);
+        m_firstLine = false;
+        const QByteArray t = line.trimmed();
+        if (!m_seenText && !t.isEmpty()) {
+            m_seenText = true;
+            m_markup = t.startsWith('<');
+        }
+        auto directive = [&](const char *d) { return line.startsWith(d); };
+        switch (m_kind) {
+        case CloudUpdate::Mame32j:
+            // Two fields or more, as the title list takes a line.
+            if (line.contains('\t'))
+                ++m_entries;
+            break;
+        case CloudUpdate::Version:
+            if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']') && t != "[FOLDER_SETTINGS]"
+                && t != "[ROOT_FOLDER]")
+                ++m_entries;
+            break;
+        case CloudUpdate::Messflt:
+            if (!line.startsWith("//") && line.indexOf(".cpp") >= 1)
+                ++m_entries;
+            break;
+        case CloudUpdate::History:
+            if (!m_inside && directive("$inf")) {
+                m_inside = true;
+            } else if (m_inside && directive("$end")) {
+                m_inside = false;
+                ++m_entries;
+            }
+            break;
+        default: // mameinfo.dat
+            if (!m_inside && directive("$mam")) {
+                m_inside = true;
+            } else if (m_inside && directive("$end")) {
+                m_inside = false;
+                ++m_entries;
+            }
+            break;
+        }
+        m_head.clear();
+    }
+
+    CloudUpdate::File m_kind;
+    QByteArray m_head; // the start of the line under way
+    bool m_firstLine = true;
+    bool m_seenText = false;
+    bool m_nul = false;
+    bool m_markup = false;
+    bool m_inside = false;
+    qint64 m_entries = 0;
+};
+
+QString notOfKind(const QString &name)
+{
+    return name + QStringLiteral(" として読めないファイルです。古いファイルはそのままです。");
+}
+
+quint32 crc32(quint32 crc, const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (const char ch : data)
+        crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
 
 } // namespace
 
-QString saveWhole(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
-}
-
-QString unpackArchive(const QString &archive, const QString &folder)
+QString unpackMember(const QString &archive, const QString &member, const QString &target, CloudUpdate::File kind)
 {
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
@@ -92,68 +198,71 @@ QString unpackArchive(const QString &archive, const QString &folder)
         zip_error_fini(&error);
         return QStringLiteral("書庫を開けません: ") + text;
     }
-    struct Member {
-        zip_uint64_t index;
-        QString name;
-        zip_uint64_t size;
-    };
-    QList<Member> members;
-    QString error;
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    // Everything is checked before anything is written, so a hostile archive leaves no trace.
-    for (zip_int64_t i = 0; i < count && error.isEmpty(); ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            error = QStringLiteral("書庫が壊れています。");
-            break;
-        }
-        const QString name = QString::fromUtf8(st.name);
-        if (!safeMemberName(name)) {
-            error = QStringLiteral("書庫の項目が展開先の外を指しています: ") + name;
-            break;
-        }
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attributes = 0;
-        zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
-        const mode_t mode = mode_t(attributes >> 16);
-        if (name.endsWith(u'/'))
-            continue;
-        if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode)) {
-            error = QStringLiteral("書庫の項目が通常のファイルではありません: ") + name;
-            break;
-        }
-        if (st.size > kMaxMember) {
-            error = QStringLiteral("書庫の項目が大きすぎます: ") + name;
-            break;
-        }
-        members.append({zip_uint64_t(i), name, st.size});
-    }
-    for (const Member &m : members) {
-        if (!error.isEmpty())
-            break;
-        zip_file_t *zf = zip_fopen_index(za, m.index, 0);
-        if (!zf) {
-            error = QStringLiteral("書庫の項目を読めません: ") + m.name;
-            break;
-        }
-        QByteArray data(qsizetype(m.size), Qt::Uninitialized);
-        const zip_int64_t got = m.size ? zip_fread(zf, data.data(), m.size) : 0;
+    struct Closer {
+        zip_t *za;
+        ~Closer() { zip_discard(za); }
+    } closer{za};
+    const zip_int64_t index = zip_name_locate(za, member.toUtf8().constData(), 0);
+    zip_stat_t st;
+    if (index < 0 || zip_stat_index(za, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return QStringLiteral("書庫に %1 がありません。").arg(member);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, zip_uint64_t(index), 0, &opsys, &attributes);
+    const mode_t mode = mode_t(attributes >> 16);
+    if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode))
+        return QStringLiteral("書庫の項目が通常のファイルではありません: ") + member;
+    if (st.size > zip_uint64_t(kMaxMember))
+        return QStringLiteral("書庫の項目が大きすぎます: %1 (%2 Bytes)").arg(member).arg(st.size);
+    zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(index), 0);
+    if (!zf)
+        return QStringLiteral("書庫の項目を読めません: %1 (%2)").arg(member, QString::fromUtf8(zip_strerror(za)));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
         zip_fclose(zf);
-        if (got < 0 || zip_uint64_t(got) != m.size) {
-            error = QStringLiteral("書庫の項目を読めません: ") + m.name;
-            break;
-        }
-        const QString target = QDir(folder).filePath(m.name);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-            error = QStringLiteral("フォルダーを作れません: ") + QDir::toNativeSeparators(QFileInfo(target).absolutePath());
-            break;
-        }
-        const QString saveError = saveWhole(target, data);
-        if (!saveError.isEmpty())
-            error = QDir::toNativeSeparators(target) + QStringLiteral(": ") + saveError;
+        return QDir::toNativeSeparators(target) + QStringLiteral(": ") + out.errorString();
     }
-    zip_close(za);
-    return error;
+    LineShape shape(kind);
+    QByteArray block(kBlock, Qt::Uninitialized);
+    quint64 total = 0;
+    quint32 crc = 0;
+    QString error;
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, block.data(), zip_uint64_t(block.size()));
+        if (n < 0) {
+            // libzip checks the CRC at the end of the data.
+            error = QStringLiteral("書庫の項目が壊れています: %1 (%2)").arg(member, QString::fromUtf8(zip_file_strerror(zf)));
+            break;
+        }
+        if (n == 0)
+            break;
+        total += zip_uint64_t(n);
+        if (total > st.size) {
+            error = QStringLiteral("書庫の項目が記録された大きさを超えています: ") + member;
+            break;
+        }
+        const QByteArray data = block.left(qsizetype(n));
+        crc = crc32(crc, data);
+        shape.feed(data);
+        if (out.write(data) != data.size()) {
+            error = QDir::toNativeSeparators(target) + QStringLiteral(": ") + out.errorString();
+            break;
+        }
+    }
+    zip_fclose(zf);
+    if (error.isEmpty() && total != st.size)
+        error = QStringLiteral("書庫の項目が短すぎます: ") + member;
+    if (error.isEmpty() && (st.valid & ZIP_STAT_CRC) && crc != st.crc)
+        error = QStringLiteral("書庫の項目が壊れています (CRC 不一致): ") + member;
+    if (error.isEmpty() && !shape.ok())
+        error = notOfKind(member);
+    if (!error.isEmpty()) {
+        out.cancelWriting();
+        return error;
+    }
+    if (!out.commit())
+        return QDir::toNativeSeparators(target) + QStringLiteral(": ") + out.errorString();
+    return QString();
 }
 
 CloudUpdate::CloudUpdate(const QString &programDir, Settings &settings, QObject *parent)
@@ -176,8 +285,8 @@ void CloudUpdate::readFileHeaders(const QList<QPair<QByteArray, QByteArray>> &he
     for (const auto &h : headers) {
         if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
             length = QString::fromLatin1(h.second).trimmed().toLongLong();
-        else if (h.first.compare("ETag", Qt::CaseInsensitive) == 0)
-            tag = QString::fromLatin1(h.second);
+        else if (h.first.compare("ETag", Qt::CaseInsensitive) == 0 && !hasControl(h.second))
+            tag = QString::fromLatin1(h.second); // a tag with a line break or a TAB is no tag
     }
     if (length < 0)
         length = 0;
@@ -259,15 +368,63 @@ void CloudUpdate::fail()
     m_closeOk = false;
 }
 
-CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withProgress)
+CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withProgress, const Sink &sink, qint64 limit)
 {
     Reply r;
     QNetworkRequest req(url);
     req.setTransferTimeout(10000);
     QNetworkReply *reply = head ? m_net->head(req) : m_net->get(req);
+    // The reply holds no more than a block; the rest waits in the socket.
+    reply->setReadBufferSize(kBlock);
     m_current = reply;
+    // Every connection below ends with this function.
+    QObject scope;
+    QString stopped; // why the transfer was stopped here
+    auto stop = [&](const QString &why) {
+        if (stopped.isEmpty())
+            stopped = why;
+        reply->abort();
+    };
+    auto tooLong = [&] {
+        stop(QStringLiteral("受信データが %1 Bytes を超えました。").arg(limit));
+    };
+    bool errorPage = false; // read past, never handed on
+    auto drain = [&] {
+        while (stopped.isEmpty() && reply->bytesAvailable() > 0) {
+            const QByteArray block = reply->read(kBlock);
+            if (block.isEmpty())
+                break;
+            if (r.received + block.size() > limit) {
+                tooLong();
+                return;
+            }
+            r.received += block.size();
+            const QString error = sink && !errorPage ? sink(block) : QString();
+            if (!error.isEmpty())
+                stop(error);
+        }
+    };
+    if (!head) {
+        connect(reply, &QNetworkReply::metaDataChanged, &scope, [&] {
+            // An error page reaches nobody; the reply ends with its error.
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status != 0 && (status < 200 || status > 299)) {
+                errorPage = true;
+                return;
+            }
+            if (isHtml(reply)) {
+                stop(QStringLiteral("HTML のページが返されました。"));
+                return;
+            }
+            bool ok = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && announced > limit)
+                tooLong();
+        });
+        connect(reply, &QNetworkReply::readyRead, &scope, drain);
+    }
     // TLS errors are left unignored: the reply then ends in an error.
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, withProgress](qint64 done, qint64 total) {
+    connect(reply, &QNetworkReply::downloadProgress, &scope, [&, withProgress](qint64 done, qint64 total) {
         if (withProgress && m_progress) {
             m_progress->setAmount(done, total);
             m_progress->setText(QString::number(done) + QStringLiteral(" / ") + QString::number(total)
@@ -276,24 +433,44 @@ CloudUpdate::Reply CloudUpdate::request(const QUrl &url, bool head, bool withPro
         if (m_abort || (m_progress && m_progress->stopRequested()))
             reply->abort();
     });
+    // The time-out above restarts with every byte; this one does not.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &scope, [&] {
+        stop(QStringLiteral("応答が %1 秒以内に終わりませんでした。").arg(m_settings.cloudDeadline / 1000.0));
+    });
+    deadline.start(qMax(1, m_settings.cloudDeadline));
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (m_abort)
         reply->abort();
     if (!reply->isFinished())
         loop.exec();
+    deadline.stop();
+    if (!head)
+        drain();
     m_current = nullptr;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.headers = reply->rawHeaderPairs();
-    if (reply->isOpen())
-        r.body = reply->readAll();
-    r.aborted = reply->error() == QNetworkReply::OperationCanceledError;
-    if (reply->error() != QNetworkReply::NoError)
+    r.aborted = stopped.isEmpty() && reply->error() == QNetworkReply::OperationCanceledError;
+    if (!stopped.isEmpty())
+        r.error = stopped;
+    else if (reply->error() != QNetworkReply::NoError)
         r.error = reply->errorString();
     else if (r.status < 200 || r.status > 299)
         r.error = QStringLiteral("HTTP ") + QString::number(r.status);
     r.ok = r.error.isEmpty();
-    reply->deleteLater();
+    QObject::disconnect(reply, nullptr, &loop, nullptr);
+    if (stopped.isEmpty() && !r.aborted) {
+        reply->deleteLater();
+        return r;
+    }
+    // A stopped reply's connection may go on reading what the server still
+    // sends; a manager of its own closes it, and the next request opens a new one.
+    delete reply;
+    delete m_net;
+    m_net = new QNetworkAccessManager(this);
+    m_net->setTransferTimeout(10000);
     return r;
 }
 
@@ -378,13 +555,17 @@ CloudUpdate::Build CloudUpdate::checkBuild()
         log(notSet(QStringLiteral("version.txt"), QStringLiteral("cloud_repository_url")));
         return Build::NotSet;
     }
-    const Reply r = request(v, false, true);
+    QByteArray received;
+    const Reply r = request(v, false, true, [&received](const QByteArray &block) {
+        received += block;
+        return QString();
+    }, kMaxBuildFile);
     if (!r.ok) {
         log(r.error);
         m_downloadFailed = true;
     }
     // An error page is no build number.
-    const QByteArray body = r.ok ? r.body : QByteArray();
+    const QByteArray body = r.ok ? received : QByteArray();
     if (body.isEmpty()) {
         log(QStringLiteral("本体更新情報の取得に失敗しました。"));
         setStatus(QStringLiteral("本体更新情報の取得に失敗しました。"));
@@ -408,20 +589,31 @@ CloudUpdate::Build CloudUpdate::checkBuild()
     return n > kBuildNumber ? Build::Newer : Build::Older;
 }
 
-bool CloudUpdate::fetch(File file, const QString &name, bool withProgress, QByteArray &body)
+// GETs FILE, handing its body to SINK: empty when the whole announced length
+// arrived, else the reason it did not.
+QString CloudUpdate::tooLarge(File file) const
 {
-    log(name + QStringLiteral(" をダウンロード中..."));
-    const Reply r = request(url(file), false, withProgress);
+    if (m_length[file] <= kMaxDownload[file])
+        return QString();
+    return QStringLiteral("%1 が大きすぎます (%2 Bytes、上限 %3 Bytes)。")
+        .arg(QLatin1String(kNames[file]))
+        .arg(m_length[file])
+        .arg(kMaxDownload[file]);
+}
+
+QString CloudUpdate::receive(File file, bool withProgress, const Sink &sink)
+{
+    if (const QString error = tooLarge(file); !error.isEmpty())
+        return error;
+    const Reply r = request(url(file), false, withProgress, sink, m_length[file]);
     if (!r.ok) {
-        log(r.error);
         if (withProgress)
             m_downloadFailed = true;
-        return false;
+        return r.error;
     }
-    if (r.body.size() != m_length[file])
-        return false;
-    body = r.body;
-    return true;
+    if (r.received != m_length[file])
+        return QStringLiteral("受信データが短すぎます (%1 / %2 Bytes)。").arg(r.received).arg(m_length[file]);
+    return QString();
 }
 
 QString CloudUpdate::folder(const QString &setting, bool create)
@@ -435,25 +627,66 @@ QString CloudUpdate::folder(const QString &setting, bool create)
     return path;
 }
 
-// A file saved whole into the program folder: downloaded, written, logged, its tag kept.
-bool CloudUpdate::downloadIntoProgramFolder(File file, const QString &name, bool withProgress)
+// A text file streamed into PATH as it arrives: the old file is replaced only
+// once all of the announced length came and it reads as its kind.
+bool CloudUpdate::downloadText(File file, const std::function<QString()> &target, bool withProgress,
+                               const Texts &texts)
 {
-    QByteArray body;
-    if (!fetch(file, name, withProgress, body)) {
-        log(name + QStringLiteral(" のダウンロードに失敗しました。"));
-        setStatus(name + QStringLiteral(" ファイルのダウンロードに失敗しました。"));
+    log(texts.name + QStringLiteral(" をダウンロード中..."));
+    if (const QString error = tooLarge(file); !error.isEmpty()) {
+        log(error);
+        log(texts.failedLog);
+        setStatus(texts.failedStatus);
         fail();
         return false;
     }
-    const QString error = saveWhole(QDir(m_dir).filePath(name), body);
+    const QString path = target();
+    if (path.isEmpty()) {
+        setStatus(texts.saveFailedStatus);
+        log(QStringLiteral("フォルダーを作れません。"));
+        fail();
+        return false;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        setStatus(texts.saveFailedStatus);
+        log(QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString());
+        fail();
+        return false;
+    }
+    LineShape shape(file);
+    QString writeError;
+    QString error = receive(file, withProgress, [&](const QByteArray &block) {
+        shape.feed(block);
+        if (out.write(block) != block.size())
+            writeError = QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString();
+        return writeError;
+    });
+    if (!writeError.isEmpty()) {
+        out.cancelWriting();
+        setStatus(texts.saveFailedStatus);
+        log(writeError);
+        fail();
+        return false;
+    }
+    if (error.isEmpty() && !shape.ok())
+        error = notOfKind(texts.name);
     if (!error.isEmpty()) {
-        setStatus(QStringLiteral("ファイルの保存に失敗しました。"));
+        out.cancelWriting();
         log(error);
+        log(texts.failedLog);
+        setStatus(texts.failedStatus);
+        fail();
+        return false;
+    }
+    if (!out.commit()) {
+        setStatus(texts.saveFailedStatus);
+        log(QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString());
         fail();
         return false;
     }
     emit beep();
-    log(name + QStringLiteral(" を保存。"));
+    log(texts.savedLog);
     savedTag(file) = m_tag[file];
     m_closeOk = true;
     return true;
@@ -461,57 +694,74 @@ bool CloudUpdate::downloadIntoProgramFolder(File file, const QString &name, bool
 
 void CloudUpdate::handleMame32j()
 {
-    downloadIntoProgramFolder(Mame32j, QStringLiteral("mame32j.lst"), true);
+    const QString name = QStringLiteral("mame32j.lst");
+    const QString path = QDir(m_dir).filePath(name);
+    downloadText(Mame32j, [path] { return path; }, true,
+                 {name, name + QStringLiteral(" のダウンロードに失敗しました。"),
+                  name + QStringLiteral(" ファイルのダウンロードに失敗しました。"), QStringLiteral("ファイルの保存に失敗しました。"),
+                  name + QStringLiteral(" を保存。")});
 }
 
 void CloudUpdate::handleVersion()
 {
-    QByteArray body;
-    if (!fetch(Version, QStringLiteral("version.ini"), true, body)) {
-        log(QStringLiteral("Version.ini のダウンロードに失敗しました。"));
-        setStatus(QStringLiteral("ファイルのダウンロードに失敗しました。"));
-        fail();
-        return;
-    }
-    const QString dir = folder(m_settings.versionIniDirectory, true);
-    // Saved under the name the version folders are read from.
-    const QString error = dir.isEmpty() ? QStringLiteral("フォルダーを作れません。")
-                                        : saveWhole(QDir(dir).filePath(QStringLiteral("version.ini")), body);
-    if (!error.isEmpty()) {
-        setStatus(QStringLiteral("Version.ini ファイルの保存に失敗しました。"));
-        log(error);
-        fail();
-        return;
-    }
-    emit beep();
-    log(QStringLiteral("Version.ini を保存。"));
-    savedTag(Version) = m_tag[Version];
-    m_closeOk = true;
+    const Texts texts{QStringLiteral("version.ini"), QStringLiteral("Version.ini のダウンロードに失敗しました。"),
+                      QStringLiteral("ファイルのダウンロードに失敗しました。"),
+                      QStringLiteral("Version.ini ファイルの保存に失敗しました。"), QStringLiteral("Version.ini を保存。")};
+    downloadText(Version, [this] {
+        const QString dir = folder(m_settings.versionIniDirectory, true);
+        // Saved under the name the version folders are read from.
+        return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("version.ini"));
+    }, true, texts);
 }
 
+// The archive goes to a temporary file as it arrives; from it only the one
+// member the program reads is unpacked.
 void CloudUpdate::handleArchive(File file)
 {
     const QString base = file == Mameinfo ? QStringLiteral("mameinfo") : QStringLiteral("history");
     const QString label = base + QStringLiteral(".dat(zip)");
-    QByteArray body;
-    if (!fetch(file, label, true, body)) {
+    const QString saveFailed = label + QStringLiteral(" ファイルの保存に失敗しました。");
+    log(label + QStringLiteral(" をダウンロード中..."));
+    QTemporaryFile archive(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrelan-XXXXXX.zip")));
+    if (!archive.open()) {
+        setStatus(saveFailed);
+        log(archive.errorString());
+        fail();
+        return;
+    }
+    QString writeError;
+    const QString error = receive(file, true, [&](const QByteArray &block) {
+        if (archive.write(block) != block.size())
+            writeError = archive.errorString();
+        return writeError;
+    });
+    if (!writeError.isEmpty() || !archive.flush()) {
+        setStatus(saveFailed);
+        log(writeError.isEmpty() ? archive.errorString() : writeError);
+        fail();
+        return;
+    }
+    if (!error.isEmpty()) {
+        log(error);
         log(label + QStringLiteral(" のダウンロードに失敗しました。"));
         setStatus(QStringLiteral("ファイルのダウンロードに失敗しました。"));
         fail();
         return;
     }
     const QString dir = folder(m_settings.datDirectory, true);
-    const QString archive = QDir(dir).filePath(base + QStringLiteral(".zip"));
-    QString error = dir.isEmpty() ? QStringLiteral("フォルダーを作れません。") : saveWhole(archive, body);
-    if (error.isEmpty()) {
-        emit beep();
-        log(label + QStringLiteral(" を保存。"));
-        error = unpackArchive(archive, dir);
-        QFile::remove(archive);
+    if (dir.isEmpty()) {
+        setStatus(saveFailed);
+        log(QStringLiteral("フォルダーを作れません。"));
+        fail();
+        return;
     }
-    if (!error.isEmpty()) {
-        setStatus(label + QStringLiteral(" ファイルの保存に失敗しました。"));
-        log(error);
+    emit beep();
+    log(label + QStringLiteral(" を保存。"));
+    const QString member = base + QStringLiteral(".dat");
+    const QString unpackError = unpackMember(archive.fileName(), member, QDir(dir).filePath(member), file);
+    if (!unpackError.isEmpty()) {
+        setStatus(saveFailed);
+        log(unpackError);
         fail();
         return;
     }
@@ -522,7 +772,12 @@ void CloudUpdate::handleArchive(File file)
 
 void CloudUpdate::handleMessflt()
 {
-    if (downloadIntoProgramFolder(Messflt, QStringLiteral("mess.flt"), false))
+    const QString name = QStringLiteral("mess.flt");
+    const QString path = QDir(m_dir).filePath(name);
+    if (downloadText(Messflt, [path] { return path; }, false,
+                     {name, name + QStringLiteral(" のダウンロードに失敗しました。"),
+                      name + QStringLiteral(" ファイルのダウンロードに失敗しました。"),
+                      QStringLiteral("ファイルの保存に失敗しました。"), name + QStringLiteral(" を保存。")}))
         m_messUpdated = true;
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 
 class Progress;
 class QNetworkAccessManager;
@@ -73,20 +74,33 @@ private:
         bool ok = false;         // a 2xx response that arrived whole
         bool aborted = false;
         int status = 0;
+        qint64 received = 0;     // body bytes handed to the sink
         QString error;
-        QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
     };
-    Reply request(const QUrl &url, bool head, bool withProgress);
+    // Takes one block of a body as it arrives; returns an error text that stops the transfer.
+    using Sink = std::function<QString(const QByteArray &block)>;
+    // A GET hands its body to SINK block by block and is stopped once it passes
+    // LIMIT bytes, is an HTML page, or outlasts the deadline setting.
+    Reply request(const QUrl &url, bool head, bool withProgress, const Sink &sink = Sink(), qint64 limit = 0);
     void head(File file);
     void fileCheck(File file, const Reply &r);
-    bool fetch(File file, const QString &name, bool withProgress, QByteArray &body);
+    QString receive(File file, bool withProgress, const Sink &sink);
+    QString tooLarge(File file) const;
     void log(const QString &line);
     void setStatus(const QString &status);
     void fail();
     QString &savedTag(File file) const;
     QString folder(const QString &setting, bool create);
-    bool downloadIntoProgramFolder(File file, const QString &name, bool withProgress);
+    struct Texts {
+        QString name;           // as the log names it
+        QString failedLog;      // the download failed
+        QString failedStatus;
+        QString saveFailedStatus;
+        QString savedLog;
+    };
+    // TARGET gives the path to save to once the download is allowed; empty when its folder cannot be made.
+    bool downloadText(File file, const std::function<QString()> &target, bool withProgress, const Texts &texts);
     void handleMame32j();
     void handleVersion();
     void handleArchive(File file);
@@ -109,11 +123,8 @@ private:
     bool m_anyFailed = false;
 };
 
-// Writes DATA to PATH, replacing the old file only once all of it is written.
-// Returns an error text, empty on success.
-QString saveWhole(const QString &path, const QByteArray &data);
-
-// Unpacks every regular member of the ZIP archive ARCHIVE into FOLDER.
-// A member whose name would land outside FOLDER refuses the whole archive
-// before anything is written. Returns an error text, empty on success.
-QString unpackArchive(const QString &archive, const QString &folder);
+// Unpacks the one member MEMBER at the top level of the ZIP archive ARCHIVE
+// into TARGET and leaves every other member alone. The old TARGET is
+// replaced only when the member was read to its end within the size cap, its
+// CRC matched and it reads as a file of KIND. Returns an error text, empty on success.
+QString unpackMember(const QString &archive, const QString &member, const QString &target, CloudUpdate::File kind);

@@ -128,6 +128,42 @@ private slots:
         QCOMPARE(entries[0].Desc, QString("Pac & Man\r\nsecond\r\n"));
     }
 
+    // A history.xml whose text holds elements nested very deep: read without
+    // recursion, so the program starts instead of overflowing its stack.
+    void deeplyNestedHistoryXml_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("a few levels, as a real file's markup") << 3 << true << 2;
+        QTest::newRow("100,000 levels") << 100000 << true << 2;
+        QTest::newRow("100,000 levels, never closed") << 100000 << false << 1;
+    }
+    void deeplyNestedHistoryXml()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, closed);
+        QFETCH(int, entries);
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<history>\n"
+                         "<entry><systems><system name=\"first\"/></systems><text>one</text></entry>\n"
+                         "<entry><systems><system name=\"deep\"/></systems><text>A";
+        for (int i = 0; i < depth; ++i)
+            xml += "<i>";
+        xml += "B &amp; C";
+        if (closed) {
+            for (int i = 0; i < depth; ++i)
+                xml += "</i>";
+            xml += "D</text></entry>\n</history>\n";
+        }
+        QTemporaryDir tmp;
+        TestUtil::writeFile(tmp.filePath("dats/history.xml"), xml);
+        DatTables t;
+        t.LoadHistoryDat(tmp.path(), "dats", "lang");
+        QCOMPARE(int(t.history.size()), entries);
+        QCOMPARE(t.FindHistory("first"), QString("one\r\n"));
+        QCOMPARE(t.FindHistory("deep"), closed ? QString("AB & CD\r\n") : QString());
+    }
+
     void fileChoice_data()
     {
         QTest::addColumn<QString>("datDir");

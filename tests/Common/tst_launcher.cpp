@@ -33,6 +33,14 @@ QByteArray inpHeader(const QByteArray &name)
     return b;
 }
 
+// The machines recordings may name.
+Catalogue machines()
+{
+    Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "pacman"});
+    c.BuildZipIndex();
+    return c;
+}
+
 } // namespace
 
 class TestLauncher : public QObject {
@@ -162,7 +170,7 @@ private slots:
             const QString name = launch == "playback other" ? "galaga@Other.inp" : "dkong.inp";
             const QString file = QDir(m_inpDir).filePath(name);
             TestUtil::writeFile(file, inpHeader(launch == "playback other" ? "galaga" : "dkong"));
-            plan = Launcher::playbackPlan(s, file, m_programDir);
+            plan = Launcher::playbackPlan(s, machines(), file, m_programDir);
         }
         QCOMPARE(plan.kind, Plan::Start);
         QCOMPARE(plan.process.program, QFileInfo(m_exe).canonicalFilePath());
@@ -346,11 +354,46 @@ private slots:
         QCOMPARE(Launcher::playbackProfile(settings(), "/some/dir/" + file), profile);
     }
 
-    void badRecordingIsRefused()
+    // The header's machine name is one argument and a machine of the catalogue,
+    // or the recording is refused.
+    void recordingHeaders_data()
     {
-        const QString file = QDir(m_inpDir).filePath("bad@MAME.inp");
-        TestUtil::writeFile(file, "short");
-        const Plan plan = Launcher::playbackPlan(settings(), file, m_programDir);
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("machine"); // empty: refused
+        QTest::newRow("a machine") << inpHeader("galaga") << "galaga";
+        QTest::newRow("blanks around a machine") << inpHeader(" galaga \t") << "galaga";
+        QTest::newRow("too short for a header") << QByteArray("short") << "";
+        QTest::newRow("an autoboot script") << inpHeader("x -script a") << "";
+        QTest::newRow("a machine and an option") << inpHeader("pacman -cheat") << "";
+        QTest::newRow("an option alone") << inpHeader("-listxml") << "";
+        QTest::newRow("quotes") << inpHeader("\"a b\" -c") << "";
+        QTest::newRow("no machine of the catalogue") << inpHeader("nosuchgame") << "";
+        QTest::newRow("another letter case") << inpHeader("GALAGA") << "";
+    }
+    void recordingHeaders()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, machine);
+        const QString path = QDir(m_inpDir).filePath("header@MAME.inp");
+        QFile::remove(path);
+        TestUtil::writeFile(path, file);
+        const Plan plan = Launcher::playbackPlan(settings(), machines(), path, m_programDir);
+        if (machine.isEmpty()) {
+            QCOMPARE(plan.kind, Plan::Fail);
+            QCOMPARE(plan.message, Launcher::badInpMessage());
+            return;
+        }
+        QCOMPARE(plan.kind, Plan::Start);
+        QCOMPARE(runAndRead(plan),
+                 (QStringList{QDir(m_workDir).canonicalPath(), machine, "-window", "-nomax", "-playback",
+                              "header@MAME.inp", "-input_directory", QDir(m_inpDir).canonicalPath()}));
+    }
+
+    void noCatalogueRefusesEveryRecording()
+    {
+        const QString path = QDir(m_inpDir).filePath("galaga@MAME.inp");
+        TestUtil::writeFile(path, inpHeader("galaga"));
+        const Plan plan = Launcher::playbackPlan(settings(), Catalogue(), path, m_programDir);
         QCOMPARE(plan.kind, Plan::Fail);
         QCOMPARE(plan.message, Launcher::badInpMessage());
     }

@@ -114,6 +114,52 @@ private slots:
         QCOMPARE(r.romPaths, (QStringList{"roms one", "two"}));
     }
 
+    // No value, whatever it holds, can end its line and start one of its own:
+    // every control character is written as a blank, and the file reads back.
+    void controlCharactersNeverBreakTheFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("an entity tag with a bare CR") << "ETag_history" << "abc\rcv_top notanumber"
+                                                      << "abc cv_top notanumber";
+        QTest::newRow("an entity tag with CR LF") << "ETag_mame32j" << "\"x\"\r\n### game variables ###"
+                                                  << "\"x\"  ### game variables ###";
+        QTest::newRow("the search word with LF") << "search_word" << "pac\nwindow_x abc" << "pac window_x abc";
+        QTest::newRow("a folder with a TAB and an escape") << "dat_directory" << "da\tts\x1b[1m" << "da ts [1m";
+        QTest::newRow("a web address with DEL and a form feed") << "cloud_site_url" << "http://a\x7f\x0c/" << "http://a  /";
+        QTest::newRow("the default game with a NUL") << "default_game" << QString::fromLatin1("pac\0man", 7) << "pac man";
+        QTest::newRow("a font face with LF") << "list_font" << "Noto\nSans" << "\"1,-16777208,9,0,0,0,0,Noto Sans\"";
+        QTest::newRow("a software list name with a TAB") << "sw_history" << "ne\ts" << "\tne s";
+    }
+    void controlCharactersNeverBreakTheFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        Settings s;
+        s.cvTop = 77;
+        if (key == "ETag_history") s.etagHistory = value;
+        else if (key == "ETag_mame32j") s.etagMame32j = value;
+        else if (key == "search_word") s.searchWord = value;
+        else if (key == "dat_directory") s.datDirectory = value;
+        else if (key == "cloud_site_url") s.cloudSiteUrl = value;
+        else if (key == "default_game") s.defaultGame = value;
+        else if (key == "list_font") s.listFont.face = value;
+        else if (key == "sw_history") s.swHistory = {value};
+        QTemporaryDir dir;
+        const Catalogue c = TestUtil::catalogueOf({"pacman"});
+        QVERIFY(SaveSettings(dir.path(), s, c));
+        QCOMPARE(TextFile::readLines(dir.filePath("kestrelan.ini")).size(), lines(s, c).size());
+        QVERIFY(TextFile::readLines(dir.filePath("kestrelan.ini")).contains(key + u' ' + written));
+        Settings r;
+        QVERIFY(LoadSettings(dir.path(), r));
+        QCOMPARE(r.cvTop, 77);
+        QCOMPARE(r.romTemp.size(), size_t(1));
+        // Read back and written once more, it stays as it is.
+        QCOMPARE(lines(r, c), TextFile::readLines(dir.filePath("kestrelan.ini")));
+    }
+
     void writesTheSectionsInOrder()
     {
         Settings s;

@@ -36,6 +36,7 @@ class TestLaunchController : public QObject {
         QHash<QString, QAction *> actions;
         QComboBox *selector = nullptr;
         Settings settings;
+        Catalogue catalogue = TestUtil::catalogueOf({"galaga", "pacman"});
         std::unique_ptr<LaunchController> c;
         QList<Shown> shown;
 
@@ -57,6 +58,8 @@ class TestLaunchController : public QObject {
         r->settings.profiles.push_back({"Broken", m_tmp.filePath("gone"), "", "", true});
         r->settings.profileNo = profileNo;
         r->c = std::make_unique<LaunchController>(&r->window, r->settings, m_tmp.path(), r->actions, r->selector);
+        r->catalogue.BuildZipIndex();
+        r->c->setCatalogue(&r->catalogue);
         Rig *raw = r.get();
         r->c->showMessage = [raw](QMessageBox::Icon icon, const QString &caption, const QString &text) {
             raw->shown.append({icon, caption, text});
@@ -176,7 +179,7 @@ private slots:
         QCOMPARE(recorded(), (QStringList{m_tmp.path(), "galaga", "-window", "-playback", "galaga@Plain.inp",
                                           "-input_directory", m_tmp.filePath("inp")}));
 
-        // A recording without a machine name.
+        // A recording without a machine name, and one whose name carries an option.
         TestUtil::writeFile(m_tmp.filePath("inp/empty.inp"), QByteArray(10, '\0'));
         r->c->chooseReplayFile = [&](const QString &) { return m_tmp.filePath("inp/empty.inp"); };
         r->a("actFReplay")->trigger();
@@ -184,12 +187,18 @@ private slots:
         QCOMPARE(r->shown[0].icon, QMessageBox::Critical);
         QCOMPARE(r->shown[0].caption, QString("エラー"));
         QCOMPARE(r->shown[0].text, QString("INPファイルが正しくありません。"));
+        TestUtil::writeFile(m_tmp.filePath("inp/inject.inp"), QByteArray(20, 'x') + QByteArray("x -script a\0", 12));
+        r->c->chooseReplayFile = [&](const QString &) { return m_tmp.filePath("inp/inject.inp"); };
+        r->a("actFReplay")->trigger();
+        QCOMPARE(r->shown.size(), 2);
+        QCOMPARE(r->shown[1].text, QString("INPファイルが正しくありません。"));
+        QVERIFY(!QFileInfo::exists(m_out));
 
         // Cancelled dialogs start nothing.
         r->c->chooseRecordFile = [](const QString &) { return QString(); };
         r->a("actFRec")->trigger();
         QVERIFY(!QFileInfo::exists(m_out));
-        QCOMPARE(r->shown.size(), 1);
+        QCOMPARE(r->shown.size(), 2);
 
         r->c->RunSoft("smb");
         QCOMPARE(recorded(), (QStringList{m_work, "pacman", "smb", "-window"}));

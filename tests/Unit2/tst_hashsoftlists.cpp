@@ -215,7 +215,7 @@ private slots:
     void initTestCase()
     {
         m_mame = m_fixtures.filePath("mame");
-        QVERIFY(QFile::copy(TestUtil::built(FAKE_MAME), m_mame));
+        QVERIFY(QFile::copy(FAKE_MAME, m_mame));
     }
 
     void hashpathFromMameSettings_data()

@@ -1,3 +1,4 @@
+#include "Common/CatalogueFile.h"
 #include "Common/Settings.h"
 #include "TestUtil.h"
 
@@ -35,6 +36,12 @@ private slots:
         QByteArray inp(20, 'x');
         inp += QByteArray("galaga\0\0\0\0\0\0", 12);
         TestUtil::writeFile(m_tmp.filePath("rec/galaga@MAME.inp"), inp);
+        // The machines a recording may name; fewer than ten lines would be too short to load.
+        Catalogue machines = TestUtil::catalogueOf({"dkong", "galaga", "mappy", "pacman", "xevious"});
+        machines.versionText = "0.251";
+        QVERIFY(CatalogueFile::write(QDir(m_dir).filePath(CatalogueFile::fileName()), machines));
+        TestUtil::writeFile(m_tmp.filePath("rec/inject@MAME.inp"), QByteArray(20, 'x') + QByteArray("x -script a\0", 12));
+        TestUtil::writeFile(m_tmp.filePath("rec/unknown@MAME.inp"), QByteArray(20, 'x') + QByteArray("nosuchgame\0\0", 12));
     }
 
     void profiles()
@@ -104,6 +111,10 @@ private slots:
                                             << "MAME実行ファイルが見つかりません。\n";
         QTest::newRow("bad recording") << QStringList{"launch", "--playback", "@T/rec/none.inp"}
                                        << "INPファイルが正しくありません。\n";
+        QTest::newRow("recording naming options") << QStringList{"launch", "--playback", "@T/rec/inject@MAME.inp"}
+                                                  << "INPファイルが正しくありません。\n";
+        QTest::newRow("recording naming no machine") << QStringList{"launch", "--playback", "@T/rec/unknown@MAME.inp"}
+                                                     << "INPファイルが正しくありません。\n";
     }
     void failures()
     {

@@ -29,6 +29,8 @@ private slots:
     void index_data();
     void index();
     void sections();
+    void repeatedEndsAreBounded_data();
+    void repeatedEndsAreBounded();
     void fileLocation();
     void lookupRoad();
     void initialIndex();
@@ -167,6 +169,37 @@ void TstCommandDat::index()
         puckmans += row.zip == "puckman";
     QCOMPARE(puckmans, 2);
     QCOMPARE(d.commandIndex().size(), size_t(9));
+}
+
+// Each "$end" appends the open section once more; an entry stops growing at the bound.
+void TstCommandDat::repeatedEndsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("sections"); // how many times the section stands in the entry; -1: cut at the bound
+    const QByteArray longLine(1 << 20, 'x');
+    QByteArray manyLines;
+    for (int i = 0; i < 1000; ++i)
+        manyLines += "move " + QByteArray::number(i) + " _2_3_6_P and some more text to make a line\n";
+    QTest::newRow("a few repetitions stay whole") << "$info=a\n$cmd\nT\nm\n" + QByteArray("$end\n").repeated(5) << 5;
+    QTest::newRow("a 1 MB line, 20 $end lines") << "$info=a\n$cmd\nT\n" + longLine + "\n" + QByteArray("$end\n").repeated(20) << -1;
+    QTest::newRow("a long section, 300 $end lines") << "$info=a\n$cmd\nT\n" + manyLines + QByteArray("$end\n").repeated(300) << -1;
+}
+
+void TstCommandDat::repeatedEndsAreBounded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, sections);
+    CommandDat d;
+    d.parse(QString::fromUtf8(file + "$info=b\n$cmd\nNext\n$end\n"));
+    QCOMPARE(d.entryCount(), 2);
+    const QString text = d.entry(0);
+    QVERIFY2(text.size() <= CommandDat::kMaxEntryText, qPrintable(QString::number(text.size())));
+    QVERIFY(text.startsWith("$cmd\r\nT\r\n"));
+    if (sections > 0)
+        QCOMPARE(text.count("$cmd"), sections);
+    else
+        QVERIFY(text.size() > CommandDat::kMaxEntryText - 200);
+    QCOMPARE(d.entry(1), QString("$cmd\r\nNext\r\n$end"));
 }
 
 void TstCommandDat::sections()

@@ -5,21 +5,28 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // A small HTTP/1.1 server on 127.0.0.1 for the cloud update tests: each
 // path answers with a fixed status, body and headers; one request per
-// connection.
+// connection. It also plays a hostile server: a body without end, a body
+// one byte at a time, a length that lies, any header bytes at all.
 class TestHttpServer : public QObject {
 public:
     struct Resource {
         int status = 200;
         QByteArray body;
-        QByteArray etag;              // no ETag header when empty
+        QByteArray etag;              // no ETag header when empty; sent as it stands, CR and all
         bool sendLength = true;
         qsizetype cutAfter = -1;      // close the connection after this many body bytes
         bool stall = false;           // send the first block, then nothing until the client leaves
+        QByteArray contentType;       // no Content-Type header when empty
+        bool lengthOnGet = true;      // false: only the HEAD announces the length
+        qint64 stream = -1;           // GET sends this many bytes of filler instead of the body (-1: off)
+        int trickleMs = 0;            // GET sends the body one byte every this many milliseconds
     };
 
     TestHttpServer()
@@ -39,6 +46,7 @@ public:
     Resource &at(const QByteArray &path) { return m_resources[path]; }
     QList<QByteArray> requests; // "METHOD path", in order
     std::function<void()> onStall; // called once a stalled body's first block is sent
+    qint64 streamed = 0;           // filler bytes written so far, over all requests
 
 private:
     void serve(QTcpSocket *s)
@@ -50,6 +58,7 @@ private:
             return;
         const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
         m_buffers.remove(s);
+        disconnect(s, &QTcpSocket::readyRead, this, nullptr);
         if (line.size() < 2)
             return;
         const QByteArray method = line[0];
@@ -62,14 +71,17 @@ private:
             r.status = 404;
             r.body = "<html>not found</html>";
         }
+        const bool get = method != "HEAD";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") + "\r\n";
         if (!r.etag.isEmpty())
             head += "ETag: " + r.etag + "\r\n";
-        if (r.sendLength)
+        if (!r.contentType.isEmpty())
+            head += "Content-Type: " + r.contentType + "\r\n";
+        if (r.sendLength && (!get || r.lengthOnGet))
             head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         s->write(head);
-        if (method == "HEAD") {
+        if (!get) {
             s->disconnectFromHost();
             return;
         }
@@ -80,8 +92,50 @@ private:
                 onStall();
             return; // the client aborts; the socket goes when it disconnects
         }
+        if (r.stream >= 0) {
+            streamFiller(s, r.stream);
+            return;
+        }
+        if (r.trickleMs > 0) {
+            trickle(s, r.body, r.trickleMs);
+            return;
+        }
         s->write(r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body);
         s->disconnectFromHost();
+    }
+
+    // Blocks of filler, each written once the socket has room, until TOTAL or the client leaves.
+    void streamFiller(QTcpSocket *s, qint64 total)
+    {
+        auto left = std::make_shared<qint64>(total);
+        auto more = [this, s, left] {
+            static const QByteArray block(64 * 1024, '\n');
+            while (*left > 0 && s->bytesToWrite() < 4 * block.size()) {
+                const qint64 n = qMin<qint64>(*left, block.size());
+                s->write(block.constData(), n);
+                *left -= n;
+                streamed += n;
+            }
+            if (*left == 0 && s->bytesToWrite() == 0)
+                s->disconnectFromHost();
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, more);
+        more();
+    }
+
+    void trickle(QTcpSocket *s, const QByteArray &body, int ms)
+    {
+        auto *timer = new QTimer(s);
+        auto at = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, s, [s, body, at, timer] {
+            if (*at >= body.size()) {
+                timer->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(body.mid((*at)++, 1));
+        });
+        timer->start(ms);
     }
 
     QTcpServer m_server;

@@ -82,7 +82,7 @@ private slots:
         TestHttpServer server;
         server.set("/repo/master/version.txt", {200, "275\n", "\"v\""});
         server.set("/repo/master/mame32j.lst", {200, kTitles, "\"lst9\""});
-        const QByteArray history = zipOf("history.dat", QByteArray(300000, 'h'));
+        const QByteArray history = zipOf("history.dat", "$info=dkong\n$bio\n" + QByteArray(300000 - 23, 'h') + "\n$end\n");
         server.set("/site/files/history+u.zip", {200, history, "\"hi9\""});
         makeProgramFolder(dir.path(), server.base());
 
