@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // kestrelan-tool update against a local server: the log lines on stdout, the
 // saved files and tags, and the exit status.
@@ -17,9 +17,12 @@ class TestToolUpdate : public QObject {
         QStringList lines;
     };
 
-    Run tool(const QString &dir, const QStringList &args)
+    // Runs in the folder CWD when one is given.
+    Run tool(const QString &dir, const QStringList &args, const QString &cwd = QString())
     {
         QProcess p;
+        if (!cwd.isEmpty())
+            p.setWorkingDirectory(cwd);
         QSignalSpy done(&p, &QProcess::finished);
         p.start(QStringLiteral(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
         // The server answers from this loop while the tool waits on it.
@@ -76,6 +79,29 @@ private slots:
         QCOMPARE(again.code, 0);
         QVERIFY(again.lines.contains(QStringLiteral("mame32j.lst: 最新版")));
         QVERIFY(!again.lines.join(u'\n').contains(QStringLiteral("ダウンロード中")));
+    }
+
+    // A relative --dir names the folder once: the files and their tags land
+    // there, so the next check finds nothing new.
+    void relativeFolder()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath("prog")));
+        TestHttpServer server;
+        server.set("/repo/master/version.txt", {200, "275\n", "\"v\""});
+        server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
+        server.set("/repo/master/folders/Version.ini", {200, "[FOLDER_SETTINGS]\r\n", "\"ini2\""});
+        server.set("/mamedev/mame/master/src/mame/mess.flt", {200, "coleco.cpp\n", "\"mf2\""});
+        writeIni(tmp.filePath("prog"), server.base());
+        const Run full = tool(QStringLiteral("prog"), {}, tmp.path());
+        QCOMPARE(full.code, 0);
+        QVERIFY(QFileInfo::exists(tmp.filePath("prog/mame32j.lst")));
+        QVERIFY(QFileInfo::exists(tmp.filePath("prog/mess.flt")));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("prog/prog")));
+        const Run again = tool(QStringLiteral("prog"), {QStringLiteral("--check")}, tmp.path());
+        QCOMPARE(again.code, 0);
+        for (const char *name : {"mame32j.lst", "version.ini", "mess.flt"})
+            QVERIFY2(again.lines.contains(QString::fromUtf8(name) + QStringLiteral(": 最新版")), qPrintable(again.lines.join(u'\n')));
     }
 
     void failuresGiveStatusOne()
