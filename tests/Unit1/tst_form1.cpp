@@ -141,33 +141,37 @@ QSplitter *splitter(TForm1 &f, const char *name)
 }
 
 // Starts the window on DIR, lets its layout settle, and closes it.
-void startAndClose(const QString &dir)
+[[nodiscard]] bool startAndClose(const QString &dir)
 {
     TForm1 f(dir);
     f.show();
-    QVERIFY(f.FormShow());
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (!f.FormShow())
+        return false;
+    if (!QTest::qWaitForWindowExposed(&f))
+        return false;
     QApplication::processEvents();
-    QVERIFY(f.close());
+    return f.close();
 }
 
 // Shows every panel, gives each a size, places the window, and closes it.
-void arrangeAndClose(const QString &dir, const QPoint &at)
+[[nodiscard]] bool arrangeAndClose(const QString &dir, const QPoint &at)
 {
     TForm1 f(dir);
     f.show();
-    QVERIFY(f.FormShow());
+    if (!f.FormShow())
+        return false;
     f.action("actVSearchBar")->trigger();
     f.action("actVEditor")->trigger();
     f.setGeometry(QRect(at, QSize(1100, 820)));
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (!QTest::qWaitForWindowExposed(&f))
+        return false;
     QApplication::processEvents();
     splitter(f, "Splitter2")->setSizes({100000, 260});
     splitter(f, "Splitter1")->setSizes({100000, 380});
     splitter(f, "Splitter3")->setSizes({300, 100000});
     splitter(f, "Splitter4")->setSizes({180, 100000});
     QApplication::processEvents();
-    QVERIFY(f.close());
+    return f.close();
 }
 
 } // namespace
@@ -507,14 +511,14 @@ private slots:
     {
         QTemporaryDir dir;
         makeProgramFolder(dir.path());
-        arrangeAndClose(dir.path(), QPoint(60, 70));
+        QVERIFY(arrangeAndClose(dir.path(), QPoint(60, 70)));
         QStringList previous = iniLines(dir.path());
         QVERIFY(previous.contains("edit_hight 260"));
         QVERIFY(previous.contains("search_bar_width 180"));
         QVERIFY(previous.contains("subpane_width 380"));
         QVERIFY(previous.contains("shot_height 300"));
         for (int cycle = 0; cycle < 3; ++cycle) {
-            startAndClose(dir.path());
+            QVERIFY(startAndClose(dir.path()));
             const QStringList now = iniLines(dir.path());
             QVERIFY(sameLines(now, previous));
             previous = now;

@@ -43,12 +43,11 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &data)
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 struct RecordingProgress : Progress {
@@ -194,7 +193,7 @@ private slots:
         QFETCH(QString, line);
         m_settings.etagMame32j = savedTag;
         if (fileExists)
-            writeFile(path(QStringLiteral("mame32j.lst")), "old");
+            QVERIFY(writeFile(path(QStringLiteral("mame32j.lst")), "old"));
         TestHttpServer::Resource r{status, kLst, etag, sendLength};
         m_server->set("/repo/master/mame32j.lst", r);
         run(false);
@@ -238,7 +237,7 @@ private slots:
     void failedDownloadsKeepTheOldFile()
     {
         QFETCH(int, kind);
-        writeFile(path(QStringLiteral("mame32j.lst")), "old list");
+        QVERIFY(writeFile(path(QStringLiteral("mame32j.lst")), "old list"));
         m_settings.etagMame32j = QStringLiteral("\"old\"");
         for (const QByteArray p : {"/repo/master/folders/Version.ini", "/site/files/mameinfo_utf8.zip",
                                    "/site/files/history+u.zip", "/mamedev/mame/master/src/mame/mess.flt"})
@@ -285,7 +284,7 @@ private slots:
     void hostileArchivesAreRefused()
     {
         QFETCH(QByteArray, member);
-        writeFile(path(QStringLiteral("dats/history.dat")), "old history");
+        QVERIFY(writeFile(path(QStringLiteral("dats/history.dat")), "old history"));
         m_server->set("/site/files/history+u.zip",
                       {200, buildZip({{"history.dat", "new history"}, {member, "evil"}}), "\"bad\""});
         auto u = run(true);

@@ -34,12 +34,12 @@ class TestToolUpdate : public QObject {
         return r;
     }
 
-    static void writeIni(const QString &dir, const QString &base)
+    [[nodiscard]] static bool writeIni(const QString &dir, const QString &base)
     {
         QFile f(QDir(dir).filePath(QStringLiteral("kestrelan.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF### interface ###\r\ncloud_repository_url " + base.toUtf8() + "/repo\r\ncloud_site_url \r\ncloud_mame_url "
-                + base.toUtf8() + "\r\n");
+        const QByteArray text = "\xEF\xBB\xBF### interface ###\r\ncloud_repository_url " + base.toUtf8()
+            + "/repo\r\ncloud_site_url \r\ncloud_mame_url " + base.toUtf8() + "\r\n";
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 
 private slots:
@@ -51,7 +51,7 @@ private slots:
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
         server.set("/repo/master/folders/Version.ini", {200, "[FOLDER_SETTINGS]\r\n", "\"ini2\""});
         server.set("/mamedev/mame/master/src/mame/mess.flt", {200, "coleco.cpp\n", "\"mf2\""});
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
 
         const Run check = tool(dir.path(), {QStringLiteral("--check")});
         QCOMPARE(check.code, 0);
@@ -92,7 +92,7 @@ private slots:
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
         server.set("/repo/master/folders/Version.ini", {200, "[FOLDER_SETTINGS]\r\n", "\"ini2\""});
         server.set("/mamedev/mame/master/src/mame/mess.flt", {200, "coleco.cpp\n", "\"mf2\""});
-        writeIni(tmp.filePath("prog"), server.base());
+        QVERIFY(writeIni(tmp.filePath("prog"), server.base()));
         const Run full = tool(QStringLiteral("prog"), {}, tmp.path());
         QCOMPARE(full.code, 0);
         QVERIFY(QFileInfo::exists(tmp.filePath("prog/mame32j.lst")));
@@ -110,7 +110,7 @@ private slots:
         TestHttpServer server;
         server.set("/repo/master/version.txt", {200, "not a number\n", "\"v\""});
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
         const Run r = tool(dir.path(), {});
         QCOMPARE(r.code, 1);
         QVERIFY(r.lines.contains(QStringLiteral("version.ini: ファイル情報取得失敗")));

@@ -61,8 +61,10 @@ bool takesValue(const QString &arg)
         QSet<QString> out{QStringLiteral("dir")};
         for (const Command &c : commands()) {
             for (const QCommandLineOption &o : c.options()) {
-                if (!o.valueName().isEmpty())
-                    out.unite(QSet<QString>(o.names().begin(), o.names().end()));
+                if (o.valueName().isEmpty())
+                    continue;
+                for (const QString &n : o.names())
+                    out.insert(n);
             }
         }
         return out;
