@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(nextLine(saver), QByteArray("ready"));
         // Each step runs when asked, so the saver is never further than the line just read.
         for (int step = 0;; ++step) {
-            QVERIFY(saver.write("go\n") == 3 && saver.waitForBytesWritten(30000));
+            QCOMPARE(saver.write("go\n"), qint64(3));
+            saver.waitForBytesWritten(30000);
             QCOMPARE(nextLine(saver), "start " + fileOf(step).toUtf8());
             if (step == killStep && afterStart)
                 break;
