@@ -8,10 +8,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -61,6 +62,20 @@ struct Window {
 QString native(const QString &p)
 {
     return QDir::toNativeSeparators(p);
+}
+
+// MAME's files and folders of DIR (cfg, nvram, sta), relative and sorted.
+QStringList mameFiles(const QString &dir)
+{
+    QStringList out;
+    for (const char *folder : {"cfg", "nvram", "sta"}) {
+        QDirIterator it(QDir(dir).filePath(QString::fromLatin1(folder)), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir).relativeFilePath(it.next());
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -207,6 +222,71 @@ private slots:
                  QString("http://adb.arcadeitalia.net/dettaglio_mame.php?game_name=a%26b%3Dc%23d"));
         s.arcadeDbUrl = "http://127.0.0.1:8080/adb/";
         QCOMPARE(WebLookup::arcadeDb(s, "pacman").toString(), QString("http://127.0.0.1:8080/adb/dettaglio_mame.php?game_name=pacman"));
+    }
+
+    // The tool deletes what the menu item of the same kind would, for each
+    // layout of a game's files, and names what the menu's question names.
+    void theToolDeletesWhatTheMenuWould_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("left");
+        const QStringList second{"nvram", "nvram/galaga_9", "nvram/galaga_9/eeprom"};
+        QTest::newRow("only the second nvram folder, nvram") << QStringList{"nvram/galaga_9/eeprom"} << "nvram" << second;
+        QTest::newRow("only the second nvram folder, all") << QStringList{"nvram/galaga_9/eeprom"} << "all" << second;
+        QTest::newRow(".nv file and the second folder, nvram: the folder")
+            << QStringList{"nvram/galaga.nv", "nvram/galaga_9/eeprom"} << "nvram" << QStringList{"nvram", "nvram/galaga.nv"};
+        QTest::newRow("both folders, nvram: the first")
+            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom"} << "nvram" << second;
+        QTest::newRow("both folders and the .nv file, all")
+            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom", "nvram/galaga.nv"} << "all" << QStringList{"nvram"};
+        QTest::newRow("cfg") << QStringList{"cfg/galaga.cfg", "cfg/dkong.cfg"} << "cfg" << QStringList{"cfg", "cfg/dkong.cfg"};
+        QTest::newRow("autosave beside another state, all")
+            << QStringList{"cfg/galaga.cfg", "sta/galaga/auto.sta", "sta/galaga/1.sta"} << "all"
+            << QStringList{"cfg", "sta", "sta/galaga", "sta/galaga/1.sta"};
+        QTest::newRow("autosave alone, all: its folder too") << QStringList{"sta/galaga/auto.sta"} << "all" << QStringList{"sta"};
+        QTest::newRow("autosave alone, sta: the folder stays")
+            << QStringList{"sta/galaga/auto.sta"} << "sta" << QStringList{"sta", "sta/galaga"};
+    }
+
+    void theToolDeletesWhatTheMenuWould()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, left);
+        QTemporaryDir menuDir, toolDir;
+        for (const QString &dir : {menuDir.path(), toolDir.path()}) {
+            makeProgramFolder(dir);
+            for (const QString &f : files)
+                touch(QDir(dir).filePath(f));
+        }
+        const QHash<QString, const char *> actions{
+            {"cfg", "actDelCfg"}, {"nvram", "actDelNv"}, {"sta", "actDelAutosave"}, {"all", "actDelAllCfg"}};
+        QStringList asked;
+        {
+            Window w(menuDir.path());
+            QVERIFY(w.ok);
+            w.f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.f));
+            w.select("galaga");
+            w.f.action(QString::fromLatin1(actions.value(kind)))->trigger();
+            QVERIFY(w.failures.isEmpty());
+            if (!w.questions.isEmpty()) {
+                // The paths between the question's blank line and its four closing blanks.
+                QString named = w.questions.last().section(QStringLiteral("\r\n\r\n"), 1);
+                named.chop(4);
+                asked = named.split(QStringLiteral("\r\n"));
+            }
+        }
+        QCOMPARE(mameFiles(menuDir.path()), left);
+
+        const TestUtil::ToolRun r = TestUtil::runTool({"--dir", toolDir.path(), "clean", "galaga", "--" + kind});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(mameFiles(toolDir.path()), left);
+        QStringList printed = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (QString &p : printed)
+            p.replace(toolDir.path(), menuDir.path());
+        QCOMPARE(printed, asked);
     }
 
     void theToolCleansAsTheMenuDoes()
