@@ -21,7 +21,7 @@ TestUtil::ToolRun runIn(const QString &cwd, const QStringList &args)
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
-    p.start(QStringLiteral(KESTRELAN_TOOL), args);
+    p.start(TestUtil::built(KESTRELAN_TOOL), args);
     TestUtil::ToolRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
