@@ -16,7 +16,7 @@
 
 namespace {
 
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mspacman", "pacman", "puckman", "xevious"});
     c[3].Master = false;
@@ -24,7 +24,7 @@ void makeProgramFolder(const QString &dir)
     c[3].MasterID = 4;
     c[3].Source = "pacman/pacman.cpp";
     c[4].Source = "namco/puckman & co.cpp";
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
+    return {c, {}};
 }
 
 void touch(const QString &path)
@@ -87,7 +87,7 @@ private slots:
     void theDeletionsAskAndDelete()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         touch(dir.filePath("cfg/galaga.cfg"));
         touch(dir.filePath("nvram/galaga.nv"));
         touch(dir.filePath("sta/galaga/auto.sta"));
@@ -130,7 +130,7 @@ private slots:
     void nvramFolders()
     {
         QTemporaryDir dir, outside;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         // Only the second folder: nothing counts.
         touch(dir.filePath("nvram/xevious_9/eeprom"));
         // Both folders, the first with a link that points outside.
@@ -171,7 +171,7 @@ private slots:
     void deleteInTheSearchBoxDeletesNothing()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         touch(dir.filePath("cfg/galaga.cfg"));
         Window w(dir.path());
         QVERIFY(w.ok);
@@ -189,7 +189,7 @@ private slots:
     void lookUps()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         Window w(dir.path());
         QVERIFY(w.ok);
         w.select("puckman");
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QStringList, left);
         QTemporaryDir menuDir, toolDir;
         for (const QString &dir : {menuDir.path(), toolDir.path()}) {
-            makeProgramFolder(dir);
+            QVERIFY(TestUtil::makeProgramFolder(dir, programFolder()));
             for (const QString &f : files)
                 touch(QDir(dir).filePath(f));
         }
@@ -292,7 +292,7 @@ private slots:
     void theToolCleansAsTheMenuDoes()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"), "### profiles and directories ###\r\nnvram_directory my nvram\r\n");
         touch(dir.filePath("cfg/galaga.cfg"));
         touch(dir.filePath("my nvram/galaga/eeprom"));

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
@@ -28,18 +29,22 @@
 
 namespace {
 
-[[nodiscard]] bool writePng(const QString &path, QSize size, QColor colour)
+// A PNG file's bytes.
+QByteArray png(QSize size, QColor colour)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, QImage::Format_RGB32);
     // Stripes, so that the filters draw it differently.
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, (x / 3) % 2 ? colour.rgb() : qRgb(0, 0, 0));
-    return image.save(path, "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman", "pacmanf", "xevious", "zaxxon"});
     auto set = [&](int i, const char *descE) {
@@ -66,17 +71,18 @@ void makeProgramFolder(const QString &dir)
     c[0].NumScreens = 1;
     c.makers = QStringList{"Namco"};
     c.years = QStringList{"1980"};
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("mame32j.lst"),
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"mame32j.lst",
                         QByteArray("\xEF\xBB\xBF")
-                            + QStringLiteral("puckman\tパックマン\tぱっくまん\r\nxevious\tゼビウス (改)\tぜびうす\r\n").toUtf8());
-    TestUtil::writeFile(QDir(dir).filePath("dats/history.dat"),
+                            + QStringLiteral("puckman\tパックマン\tぱっくまん\r\nxevious\tゼビウス (改)\tぜびうす\r\n").toUtf8()});
+    folder.files.push_back({"dats/history.dat",
                         "$info=puckman\r\n$bio\r\nPuck Man history\r\n$end\r\n"
-                        "$info=galaga\r\n$bio\r\nGalaga history\r\n$end\r\n");
-    TestUtil::writeFile(QDir(dir).filePath("dats/mameinfo.dat"),
-                        "$info=pacman\r\n$mame\r\nPac-Man notes\r\n$end\r\n");
-    QVERIFY(writePng(QDir(dir).filePath("snap/puckman.png"), QSize(224, 288), Qt::yellow));
-    QVERIFY(writePng(QDir(dir).filePath("snap/galaga/0000.png"), QSize(640, 480), Qt::green));
+                        "$info=galaga\r\n$bio\r\nGalaga history\r\n$end\r\n"});
+    folder.files.push_back({"dats/mameinfo.dat",
+                        "$info=pacman\r\n$mame\r\nPac-Man notes\r\n$end\r\n"});
+    folder.files.push_back({"snap/puckman.png", png(QSize(224, 288), Qt::yellow)});
+    folder.files.push_back({"snap/galaga/0000.png", png(QSize(640, 480), Qt::green)});
+    return folder;
 }
 
 // Runs F on the next modal window to appear (a message box or a file dialog).
@@ -174,7 +180,7 @@ private slots:
     void memoAndPictureFollowTheSelection()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -235,7 +241,7 @@ private slots:
     void historyFontIsChosenAndKept()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         {
             TForm1 f(dir.path());
             f.show();
@@ -263,7 +269,7 @@ private slots:
     void filtersAspectAndPresetsRedraw()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -303,7 +309,7 @@ private slots:
     void takeOutThenDeleteToTheTrash()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -335,7 +341,7 @@ private slots:
     void editingTitlesMarksThemAndExportsSurviveARestart()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         {
             TForm1 f(dir.path());
             f.show();
@@ -428,7 +434,7 @@ private slots:
     void familyReadingAndReset()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -457,7 +463,7 @@ private slots:
     void closePromptKeepsOrClosesTheWindow()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -491,7 +497,7 @@ private slots:
     void shiftEnterInTheReadingMovesToTheNextGame()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -513,7 +519,7 @@ private slots:
     void aReadingTypedInHiraganaFindsTheGame()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
