@@ -62,7 +62,7 @@ private slots:
         c[2].Master = false;
         c[2].CloneOf = "puckman";
         c[2].MasterID = 3;
-        QVERIFY(QDir().mkpath(m_dir + "/snap"));
+        QVERIFY(QDir().mkpath(m_dir + "/snap") && QDir().mkpath(m_past));
         QVERIFY(CatalogueFile::write(m_dir + "/kestrelan.data", c));
         QVERIFY(CatalogueFile::write(m_past + "/kestrelan.data", c));
         Settings s;

@@ -27,11 +27,11 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir.filePath("dats")));
         QVERIFY(CommandFixture::write(m_dir.filePath("dats/command.dat")));
         // A clone without an entry of its own: the tool finds its master in the catalogue.
-        Catalogue c = TestUtil::catalogueOf({"galaga", "brawlers", "brawlersu", "xevious"});
+        Catalogue c = TestUtil::catalogueOf({"brawlers", "brawlersu", "galaga", "xevious"});
         c.versionText = "0.251";
-        c[2].Master = false;
-        c[2].CloneOf = "brawlers";
-        c[2].MasterID = 1;
+        c[1].Master = false;
+        c[1].CloneOf = "brawlers";
+        c[1].MasterID = 0;
         QVERIFY(CatalogueFile::write(m_dir.filePath("kestrelan.data"), c));
     }
 
