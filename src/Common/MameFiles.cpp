@@ -159,7 +159,7 @@ QString GameFiles::failedMessage(CleanupKind kind)
     return kind == CleanupKind::All ? QStringLiteral("削除に失敗しました。   ") : QStringLiteral("削除できませんでした。   ");
 }
 
-GameFiles::Result GameFiles::remove(const std::vector<CleanupItem> &items) const
+GameFiles::Result GameFiles::remove(CleanupKind kind, const std::vector<CleanupItem> &items) const
 {
     for (const CleanupItem &i : items) {
         if (i.folder) {
@@ -174,7 +174,7 @@ GameFiles::Result GameFiles::remove(const std::vector<CleanupItem> &items) const
         if (!QFile::remove(i.path) && (QFileInfo(i.path).exists() || QFileInfo(i.path).isSymLink()))
             return Result::Failed;
         // The game's folder goes when the automatic state was all it held.
-        if (i.path == autoSta)
+        if (kind == CleanupKind::All && i.path == autoSta)
             QDir().rmdir(staDir);
     }
     return Result::Deleted;

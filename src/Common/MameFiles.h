@@ -54,14 +54,14 @@ struct GameFiles {
     static QString failedMessage(CleanupKind kind);
 
     enum class Result { Deleted, Failed };
-    // Deletes ITEMS (what the question named) in order, stopping at the first
-    // failure. A file that vanished in between is no failure; a link is removed,
-    // never followed. After the automatic save state its game folder goes when
-    // the state was all it held.
-    Result remove(const std::vector<CleanupItem> &items) const;
+    // Deletes ITEMS (what the question of KIND named) in order, stopping at the
+    // first failure. A file that vanished in between is no failure; a link is
+    // removed, never followed. With All, the game's save-state folder goes after
+    // the automatic save state when the state was all it held.
+    Result remove(CleanupKind kind, const std::vector<CleanupItem> &items) const;
 
-    // What the "delete all" item deletes, deleted: cleanup(All) then remove().
-    Result deleteAll() const { return remove(cleanup(CleanupKind::All)); }
+    // What the "delete all" item deletes, deleted.
+    Result deleteAll() const { return remove(CleanupKind::All, cleanup(CleanupKind::All)); }
 };
 
 // A path as the questions show it: native separators, a folder with its trailing separator.

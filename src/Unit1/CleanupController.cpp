@@ -102,7 +102,7 @@ void CleanupController::clean(CleanupKind kind)
     const std::vector<CleanupItem> items = f.cleanup(kind);
     if (items.empty() || !ask(GameFiles::question(kind, items)))
         return;
-    if (f.remove(items) == GameFiles::Result::Failed)
+    if (f.remove(kind, items) == GameFiles::Result::Failed)
         fail(GameFiles::failedMessage(kind));
     updateActions();
 }

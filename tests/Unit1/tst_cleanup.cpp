@@ -64,7 +64,7 @@ QString native(const QString &p)
     return QDir::toNativeSeparators(p);
 }
 
-// MAME's files and folders of DIR (cfg, nvram, sta), relative and sorted.
+// What is in MAME's folders of DIR (cfg, nvram, sta), relative and sorted.
 QStringList mameFiles(const QString &dir)
 {
     QStringList out;
@@ -231,22 +231,22 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("left");
-        const QStringList second{"nvram", "nvram/galaga_9", "nvram/galaga_9/eeprom"};
+        const QStringList second{"nvram/galaga_9", "nvram/galaga_9/eeprom"};
         QTest::newRow("only the second nvram folder, nvram") << QStringList{"nvram/galaga_9/eeprom"} << "nvram" << second;
         QTest::newRow("only the second nvram folder, all") << QStringList{"nvram/galaga_9/eeprom"} << "all" << second;
         QTest::newRow(".nv file and the second folder, nvram: the folder")
-            << QStringList{"nvram/galaga.nv", "nvram/galaga_9/eeprom"} << "nvram" << QStringList{"nvram", "nvram/galaga.nv"};
+            << QStringList{"nvram/galaga.nv", "nvram/galaga_9/eeprom"} << "nvram" << QStringList{"nvram/galaga.nv"};
         QTest::newRow("both folders, nvram: the first")
             << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom"} << "nvram" << second;
         QTest::newRow("both folders and the .nv file, all")
-            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom", "nvram/galaga.nv"} << "all" << QStringList{"nvram"};
-        QTest::newRow("cfg") << QStringList{"cfg/galaga.cfg", "cfg/dkong.cfg"} << "cfg" << QStringList{"cfg", "cfg/dkong.cfg"};
+            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom", "nvram/galaga.nv"} << "all" << QStringList{};
+        QTest::newRow("cfg") << QStringList{"cfg/galaga.cfg", "cfg/dkong.cfg"} << "cfg" << QStringList{"cfg/dkong.cfg"};
         QTest::newRow("autosave beside another state, all")
             << QStringList{"cfg/galaga.cfg", "sta/galaga/auto.sta", "sta/galaga/1.sta"} << "all"
-            << QStringList{"cfg", "sta", "sta/galaga", "sta/galaga/1.sta"};
-        QTest::newRow("autosave alone, all: its folder too") << QStringList{"sta/galaga/auto.sta"} << "all" << QStringList{"sta"};
+            << QStringList{"sta/galaga", "sta/galaga/1.sta"};
+        QTest::newRow("autosave alone, all: its folder too") << QStringList{"sta/galaga/auto.sta"} << "all" << QStringList{};
         QTest::newRow("autosave alone, sta: the folder stays")
-            << QStringList{"sta/galaga/auto.sta"} << "sta" << QStringList{"sta", "sta/galaga"};
+            << QStringList{"sta/galaga/auto.sta"} << "sta" << QStringList{"sta/galaga"};
     }
 
     void theToolDeletesWhatTheMenuWould()

@@ -21,6 +21,12 @@ TestUtil::ToolRun runIn(const QString &cwd, const QStringList &args)
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
+    // A session's runtime folder, as a desktop has one: without it Qt's GUI
+    // classes say so on stderr before the command's own messages.
+    static const QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
     p.start(TestUtil::built(KESTRELAN_TOOL), args);
     TestUtil::ToolRun r;
     if (!p.waitForFinished(60000)) {

@@ -55,7 +55,7 @@ int runClean(const Call &call)
     writeOut(out);
     if (call.isSet("dry-run") || items.empty())
         return Ok;
-    if (f.remove(items) == GameFiles::Result::Failed) {
+    if (f.remove(kind, items) == GameFiles::Result::Failed) {
         writeErr(GameFiles::failedMessage(kind));
         return Failed;
     }
