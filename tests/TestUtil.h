@@ -22,12 +22,19 @@
 namespace TestUtil {
 
 // A program built beside the tests, named by its path relative to the test
-// executable's folder; the build passes relative paths so that a second clone
-// compiles to the same objects and reuses the compiler cache.
+// executable's folder. The build passes relative paths only, so that a second
+// clone compiles to the same objects and reuses the compiler cache.
 inline QString built(const char *relative)
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(relative));
 }
+
+// The absolute paths of what the tests start (QStrings, not literals).
+#define KESTRELAN_TOOL TestUtil::built(KESTRELAN_TOOL_FROM_TESTS)
+#define FAKE_MAME TestUtil::built("fake_mame" KESTRELAN_EXE_SUFFIX)
+#define RECORDER TestUtil::built("recorder" KESTRELAN_EXE_SUFFIX)
+#define SAVE_LOOP TestUtil::built("save_loop" KESTRELAN_EXE_SUFFIX)
+#define KESTRELAN_BINARY_DIR TestUtil::built("..")
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -110,7 +117,7 @@ struct ToolRun {
 inline ToolRun runTool(const QStringList &args)
 {
     QProcess p;
-    p.start(TestUtil::built(KESTRELAN_TOOL), args);
+    p.start(KESTRELAN_TOOL, args);
     if (!p.waitForFinished(60000))
         qFatal("kestrelan-tool did not finish");
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};

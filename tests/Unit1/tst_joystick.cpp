@@ -21,7 +21,7 @@ TestUtil::FolderContents programFolder()
     c.versionText = "0.251";
     TestUtil::FolderContents folder{c, {}};
     folder.files.push_back({"kestrelan.ini",
-                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
                             + "\t\t\t0\r\n"
                               "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n"});
     return folder;

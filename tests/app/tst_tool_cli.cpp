@@ -27,7 +27,7 @@ TestUtil::ToolRun runIn(const QString &cwd, const QStringList &args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     p.setProcessEnvironment(env);
-    p.start(TestUtil::built(KESTRELAN_TOOL), args);
+    p.start(KESTRELAN_TOOL, args);
     TestUtil::ToolRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();

@@ -21,7 +21,7 @@ constexpr int kSteps = 8;
 bool runSaver(const QString &mode, const QString &dir)
 {
     QProcess p;
-    p.start(TestUtil::built(SAVE_LOOP), {mode, dir});
+    p.start(SAVE_LOOP, {mode, dir});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -90,7 +90,7 @@ private slots:
             expected[f] = m_oldBytes[f];
         }
         QProcess saver;
-        saver.start(TestUtil::built(SAVE_LOOP), {"steps", work.path()});
+        saver.start(SAVE_LOOP, {"steps", work.path()});
         QVERIFY(saver.waitForStarted());
         QCOMPARE(nextLine(saver), QByteArray("ready"));
         // Each step runs when asked, so the saver is never further than the line just read.

@@ -4,7 +4,9 @@
 // QTEST_MAIN and QTEST_GUILESS_MAIN then register their class under the name of
 // its source file instead of defining main(), and TestMain.cpp runs the one named
 // on the command line (or by the name the executable was started as).
-// Included through the precompiled header, ahead of every test file.
+// Included through the precompiled header, ahead of every test file. No test
+// uses QFINDTESTDATA, so the source path Qt Test keeps for it is not set: the
+// objects then hold no folder of the clone that built them.
 
 #include <QTest>
 
@@ -22,7 +24,6 @@ bool add(const char *file, Run run);
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
         __VA_ARGS__ \
         TestObject tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     } \
     [[maybe_unused]] static const bool kestrelanAdded##TestObject = TestMain::add(__FILE__, kestrelanRun##TestObject);

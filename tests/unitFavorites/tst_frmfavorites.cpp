@@ -43,7 +43,7 @@ TestUtil::FolderContents programFolder()
 {
     TestUtil::FolderContents folder{games(), {{"roms/", {}}}};
     folder.files.push_back({"kestrelan.ini",
-                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
                             + "\t\t-window\t-1\r\nprofile_no 0\r\n"});
     return folder;
 }

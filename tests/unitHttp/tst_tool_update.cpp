@@ -25,7 +25,7 @@ class TestToolUpdate : public QObject {
         if (!cwd.isEmpty())
             p.setWorkingDirectory(cwd);
         QSignalSpy done(&p, &QProcess::finished);
-        p.start(TestUtil::built(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
+        p.start(KESTRELAN_TOOL, QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
         // The server answers from this loop while the tool waits on it.
         if (!done.wait(60000))
             p.kill();
