@@ -1,5 +1,5 @@
-// The command viewer's costs: loading command.dat (the real file and a
-// generated one of 5,000 entries, about 20 MB) against a bare read of the same
+// The command viewer's costs: loading command.dat (a generated one of 5,000
+// entries, about 20 MB, and a real one when KESTRELAN_COMMAND_DAT names it) against a bare read of the same
 // file's lines, and rendering a 200-line section against the 16 ms of a frame.
 #include "Common/TextFile.h"
 #include "unitCommandViewer/CommandDat.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kEntries = 5000;
 constexpr int kRounds = 7;
-const QString kRealDat = QStringLiteral(KESTRELAN_SHARED_DATA "/command.dat");
 
 double median(std::vector<double> v)
 {
@@ -83,7 +82,7 @@ bool compareLoad(const char *name, const QString &path, int entries)
         bare.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         CommandDat d;
-        if (!d.load(path) || d.entryCount() != entries) {
+        if (!d.load(path) || (entries >= 0 ? d.entryCount() != entries : d.entryCount() == 0)) {
             std::fprintf(stderr, "%s did not load\n", name);
             return false;
         }
@@ -102,17 +101,21 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bool ok = compareLoad("real command.dat", kRealDat, 95);
     QTemporaryDir tmp;
     const QString generated = tmp.filePath("command.dat");
     generate(generated);
-    ok = compareLoad("generated command.dat", generated, kEntries) && ok;
+    bool ok = compareLoad("generated command.dat", generated, kEntries);
+    const QString realDat = qEnvironmentVariable("KESTRELAN_COMMAND_DAT");
+    if (!realDat.isEmpty() && QFile::exists(realDat))
+        ok = compareLoad("real command.dat", realDat, -1) && ok;
+    else
+        std::printf("real command.dat: skipped (KESTRELAN_COMMAND_DAT names one)\n");
 
-    // 200 lines from the real file's sections, codes and all.
-    CommandDat real;
-    real.load(kRealDat);
+    // 200 lines with codes from the sections of a file (the real one when there is one).
+    CommandDat source;
+    source.load(!realDat.isEmpty() && QFile::exists(realDat) ? realDat : generated);
     QStringList lines;
-    for (const QString &entry : real.commandList()) {
+    for (const QString &entry : source.commandList()) {
         for (const QString &text : CommandDat::splitSections(entry).texts) {
             for (const QString &line : CommandRenderer::SplitByDelimiter(QStringLiteral("\r\n"), text)) {
                 if (lines.size() < 200 && (line.contains(u'_') || line.contains(u'^')))

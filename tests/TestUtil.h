@@ -1,18 +1,21 @@
 #pragma once
 
 #include "Common/Catalogue.h"
+#include "Common/CatalogueFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -78,6 +81,31 @@ inline Catalogue catalogueOf(const QStringList &zips)
         c.records.push_back(r);
     }
     return c;
+}
+
+// What a test's program folder holds: the catalogue, and the files beside it
+// by their path in the folder (a path ending in "/" is an empty folder).
+struct FolderContents {
+    Catalogue catalogue;
+    QList<std::pair<QString, QByteArray>> files;
+};
+
+// Writes CONTENTS into DIR (made when missing); false when any of it cannot be written.
+[[nodiscard]] inline bool makeProgramFolder(const QString &dir, const FolderContents &contents)
+{
+    const QDir d(dir);
+    if (!d.mkpath(QStringLiteral(".")) || !CatalogueFile::write(d.filePath(QStringLiteral("kestrelan.data")), contents.catalogue))
+        return false;
+    for (const auto &[path, bytes] : contents.files) {
+        if (!d.mkpath(path.endsWith(u'/') ? path : QFileInfo(d.filePath(path)).path()))
+            return false;
+        if (path.endsWith(u'/'))
+            continue;
+        QFile f(d.filePath(path));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
 }
 
 // kestrelan-tool run as a child process.

@@ -3,6 +3,7 @@
 #include "Common/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrlQuery>
 
@@ -65,37 +66,116 @@ QString shownPath(const QString &path, bool folder)
     return p;
 }
 
+QString CleanupItem::shown() const
+{
+    return shownPath(path, folder);
+}
+
 QStringList GameFiles::existing() const
 {
     QStringList out;
-    if (isFile(cfg))
-        out << shownPath(cfg);
-    if (isFile(nv))
-        out << shownPath(nv);
-    if (isDir(nvDir))
-        out << shownPath(nvDir, true);
-    if (isDir(nvDir9))
-        out << shownPath(nvDir9, true);
-    if (isFile(autoSta))
-        out << shownPath(autoSta);
+    for (const CleanupItem &i : cleanup(CleanupKind::All))
+        out << i.shown();
     return out;
 }
 
-GameFiles::Result GameFiles::deleteAll() const
+bool GameFiles::enabled(CleanupKind kind) const
 {
-    if (isFile(cfg) && !QFile::remove(cfg))
-        return Result::Failed;
-    if (isFile(nv) && !QFile::remove(nv))
-        return Result::Failed;
-    for (const QString &dir : {nvDir, nvDir9}) {
-        if (isDir(dir) && !removeFolder(dir))
-            return Result::Failed;
+    switch (kind) {
+    case CleanupKind::Cfg:
+        return hasCfg();
+    case CleanupKind::Nvram:
+        return hasNv();
+    case CleanupKind::Autosave:
+        return hasAutosave();
+    case CleanupKind::All:
+        return hasAny();
     }
-    if (isFile(autoSta)) {
-        if (!QFile::remove(autoSta))
+    return false;
+}
+
+std::vector<CleanupItem> GameFiles::cleanup(CleanupKind kind) const
+{
+    std::vector<CleanupItem> out;
+    if (!enabled(kind))
+        return out;
+    switch (kind) {
+    case CleanupKind::Cfg:
+        out.push_back({cfg, false});
+        break;
+    case CleanupKind::Nvram:
+        if (isDir(nvDir))
+            out.push_back({nvDir, true});
+        else if (isDir(nvDir9))
+            out.push_back({nvDir9, true});
+        else
+            out.push_back({nv, false});
+        break;
+    case CleanupKind::Autosave:
+        out.push_back({autoSta, false});
+        break;
+    case CleanupKind::All:
+        if (isFile(cfg))
+            out.push_back({cfg, false});
+        if (isFile(nv))
+            out.push_back({nv, false});
+        for (const QString &dir : {nvDir, nvDir9}) {
+            if (isDir(dir))
+                out.push_back({dir, true});
+        }
+        if (isFile(autoSta))
+            out.push_back({autoSta, false});
+        break;
+    }
+    return out;
+}
+
+QString GameFiles::question(CleanupKind kind, const std::vector<CleanupItem> &items)
+{
+    QString head;
+    switch (kind) {
+    case CleanupKind::Cfg:
+        head = QStringLiteral("以下の.cfgファイルを削除しますか？   ");
+        break;
+    case CleanupKind::Nvram:
+        head = !items.empty() && items.front().folder ? QStringLiteral("以下のnvramフォルダを削除しますか？   ")
+                                                      : QStringLiteral("以下の.nvファイルを削除しますか？   ");
+        break;
+    case CleanupKind::Autosave:
+        head = QStringLiteral("以下のautosave.staファイルを削除しますか？   ");
+        break;
+    case CleanupKind::All:
+        head = QStringLiteral("以下の設定ファイルを削除しますか？   ");
+        break;
+    }
+    QStringList lines;
+    for (const CleanupItem &i : items)
+        lines << i.shown();
+    return head + QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("    ");
+}
+
+QString GameFiles::failedMessage(CleanupKind kind)
+{
+    return kind == CleanupKind::All ? QStringLiteral("削除に失敗しました。   ") : QStringLiteral("削除できませんでした。   ");
+}
+
+GameFiles::Result GameFiles::remove(CleanupKind kind, const std::vector<CleanupItem> &items) const
+{
+    for (const CleanupItem &i : items) {
+        if (i.folder) {
+            // A folder that is gone already counts as deleted.
+            if (isDir(i.path) && !removeFolder(i.path))
+                return Result::Failed;
+            continue;
+        }
+        const QFileInfo fi(i.path);
+        if (!fi.exists() && !fi.isSymLink())
+            continue;
+        if (!QFile::remove(i.path) && (QFileInfo(i.path).exists() || QFileInfo(i.path).isSymLink()))
             return Result::Failed;
         // The game's folder goes when the automatic state was all it held.
-        QDir().rmdir(staDir);
+        if (kind == CleanupKind::All && i.path == autoSta)
+            QDir().rmdir(staDir);
     }
     return Result::Deleted;
 }

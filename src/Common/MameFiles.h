@@ -4,7 +4,20 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <vector>
+
 struct Settings;
+
+// The items of the clean-up menu (設定ファイル削除): .cfg, nvram, autosave and all.
+enum class CleanupKind { Cfg, Nvram, Autosave, All };
+
+// One thing a clean-up deletes: a file, or a folder with everything in it.
+struct CleanupItem {
+    QString path;
+    bool folder = false;
+    QString shown() const; // as the question shows it
+    bool operator==(const CleanupItem &o) const { return path == o.path && folder == o.folder; }
+};
 
 // What MAME keeps on disk for one game, in the cfg, nvram and save-state
 // folders of the settings (relative ones under the program folder).
@@ -26,11 +39,29 @@ struct GameFiles {
     // The lines of the "delete all" question: what exists, in order; folders end with a separator.
     QStringList existing() const;
 
+    // Whether the menu item of KIND is enabled: its item exists (for All, any
+    // of the three; the second nvram folder never counts here).
+    bool enabled(CleanupKind kind) const;
+
+    // What the menu item of KIND deletes, in its order; empty when it is disabled.
+    // Nvram takes the first of: the nvram folder, the second nvram folder, the .nv file.
+    // All takes the cfg file, the nv file, both nvram folders and the automatic save state.
+    std::vector<CleanupItem> cleanup(CleanupKind kind) const;
+
+    // The question of KIND naming ITEMS (CR LF, each path, four blanks at the end).
+    static QString question(CleanupKind kind, const std::vector<CleanupItem> &items);
+    // The message when a deletion of KIND failed.
+    static QString failedMessage(CleanupKind kind);
+
     enum class Result { Deleted, Failed };
-    // Deletes what exists: the cfg file, the nv file, both nvram folders (with
-    // their contents), the automatic save state and then its folder when empty.
-    // Stops at the first failure.
-    Result deleteAll() const;
+    // Deletes ITEMS (what the question of KIND named) in order, stopping at the
+    // first failure. A file that vanished in between is no failure; a link is
+    // removed, never followed. With All, the game's save-state folder goes after
+    // the automatic save state when the state was all it held.
+    Result remove(CleanupKind kind, const std::vector<CleanupItem> &items) const;
+
+    // What the "delete all" item deletes, deleted.
+    Result deleteAll() const { return remove(CleanupKind::All, cleanup(CleanupKind::All)); }
 };
 
 // A path as the questions show it: native separators, a folder with its trailing separator.

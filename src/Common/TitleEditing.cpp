@@ -7,6 +7,11 @@ bool untranslated(const TRecordset &r)
     return r.DescJ == r.DescE && r.Kana == r.DescE;
 }
 
+QString untranslatedMark(const TRecordset &r)
+{
+    return untranslated(r) ? QStringLiteral("未訳") : QString();
+}
+
 int descJSelectionLength(const QString &text)
 {
     const qsizetype at = text.indexOf(QLatin1String(" ("));

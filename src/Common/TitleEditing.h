@@ -9,6 +9,8 @@ namespace TitleEditing {
 
 // Neither a Japanese title nor a reading of its own.
 bool untranslated(const TRecordset &r);
+// The status bar's mark for R: "未訳" when it is untranslated, else empty.
+QString untranslatedMark(const TRecordset &r);
 
 // What entering the Japanese title selects: the part before " (", else all.
 int descJSelectionLength(const QString &text);

@@ -11,11 +11,6 @@
 #include <QMessageBox>
 #include <QWidget>
 
-namespace {
-const QString kBlanks4 = QStringLiteral("    ");
-const QString kFailed = QStringLiteral("削除できませんでした。   ");
-} // namespace
-
 CleanupController::CleanupController(QWidget *window, const Settings &settings, const QString &programDir,
                                      const QHash<QString, QAction *> &actions, QList<QWidget *> lists, QObject *parent)
     : QObject(parent), m_window(window), m_settings(settings), m_programDir(programDir), m_actions(actions),
@@ -75,9 +70,9 @@ void CleanupController::updateActions()
 {
     const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
     const bool game = !m_zip.isEmpty();
-    const bool cfg = game && f.hasCfg();
-    const bool nv = game && f.hasNv();
-    const bool sta = game && f.hasAutosave();
+    const bool cfg = game && f.enabled(CleanupKind::Cfg);
+    const bool nv = game && f.enabled(CleanupKind::Nvram);
+    const bool sta = game && f.enabled(CleanupKind::Autosave);
     action("actDelCfg")->setEnabled(cfg);
     action("actDelNv")->setEnabled(nv);
     action("actDelAutosave")->setEnabled(sta);
@@ -98,59 +93,36 @@ void CleanupController::updateActions()
     src->setEnabled(!m_source.isEmpty());
 }
 
+// The menu item of KIND: asks about what it would delete, then deletes that.
+void CleanupController::clean(CleanupKind kind)
+{
+    if (m_zip.isEmpty() || (kind == CleanupKind::All && !listHasFocus()))
+        return;
+    const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
+    const std::vector<CleanupItem> items = f.cleanup(kind);
+    if (items.empty() || !ask(GameFiles::question(kind, items)))
+        return;
+    if (f.remove(kind, items) == GameFiles::Result::Failed)
+        fail(GameFiles::failedMessage(kind));
+    updateActions();
+}
+
 void CleanupController::delCfg()
 {
-    const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
-    if (m_zip.isEmpty() || !f.hasCfg())
-        return;
-    if (!ask(QStringLiteral("以下の.cfgファイルを削除しますか？   \r\n\r\n") + shownPath(f.cfg) + kBlanks4))
-        return;
-    if (!QFile::remove(f.cfg) && QFileInfo::exists(f.cfg))
-        fail(kFailed);
-    updateActions();
+    clean(CleanupKind::Cfg);
 }
 
 void CleanupController::delNv()
 {
-    const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
-    if (m_zip.isEmpty() || !f.hasNv())
-        return;
-    const QFileInfo dir(f.nvDir), dir9(f.nvDir9);
-    const QString folder = dir.isDir() ? f.nvDir : (dir9.isDir() ? f.nvDir9 : QString());
-    if (!folder.isEmpty()) {
-        if (ask(QStringLiteral("以下のnvramフォルダを削除しますか？   \r\n\r\n") + shownPath(folder, true) + kBlanks4)
-            && !QDir(folder).removeRecursively())
-            fail(kFailed);
-    } else if (ask(QStringLiteral("以下の.nvファイルを削除しますか？   \r\n\r\n") + shownPath(f.nv) + kBlanks4)) {
-        if (!QFile::remove(f.nv) && QFileInfo::exists(f.nv))
-            fail(kFailed);
-    }
-    updateActions();
+    clean(CleanupKind::Nvram);
 }
 
 void CleanupController::delAutosave()
 {
-    const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
-    if (m_zip.isEmpty() || !f.hasAutosave())
-        return;
-    if (!ask(QStringLiteral("以下のautosave.staファイルを削除しますか？   \r\n\r\n") + shownPath(f.autoSta) + kBlanks4))
-        return;
-    if (!QFile::remove(f.autoSta) && QFileInfo::exists(f.autoSta))
-        fail(kFailed);
-    updateActions();
+    clean(CleanupKind::Autosave);
 }
 
 void CleanupController::delAll()
 {
-    if (m_zip.isEmpty() || !listHasFocus())
-        return;
-    const GameFiles f = GameFiles::of(m_settings, m_programDir, m_zip);
-    const QStringList lines = f.existing();
-    if (lines.isEmpty())
-        return;
-    if (!ask(QStringLiteral("以下の設定ファイルを削除しますか？   \r\n\r\n") + lines.join(QStringLiteral("\r\n")) + kBlanks4))
-        return;
-    if (f.deleteAll() == GameFiles::Result::Failed)
-        fail(QStringLiteral("削除に失敗しました。   "));
-    updateActions();
+    clean(CleanupKind::All);
 }

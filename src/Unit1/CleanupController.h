@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/MameFiles.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -35,6 +37,7 @@ public:
 private:
     QAction *action(const char *name) const { return m_actions.value(QString::fromLatin1(name)); }
     bool listHasFocus() const;
+    void clean(CleanupKind kind);
     void delCfg();
     void delNv();
     void delAutosave();

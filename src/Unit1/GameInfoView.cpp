@@ -1,6 +1,7 @@
 #include "Unit1/GameInfoView.h"
 
 #include "Common/InfoPanel.h"
+#include "Common/TitleEditing.h"
 #include "Unit1/GameListModel.h"
 #include "Unit1/MainStatusBar.h"
 
@@ -70,8 +71,7 @@ void GameInfoView::ShowGameInfo(int index)
     m_w.edtKana->setText(r.Kana);
     m_w.Edit1->setText(r.DescE);
     m_w.Label1->setText(r.DescE != r.DescJ ? QStringLiteral("*") : QString());
-    m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated,
-                                 (r.DescJ == r.DescE && r.Kana == r.DescE) ? QStringLiteral("未訳") : QString());
+    m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated, TitleEditing::untranslatedMark(r));
     ShowInfoFields(index);
 }
 

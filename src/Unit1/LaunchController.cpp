@@ -1,5 +1,6 @@
 #include "Unit1/LaunchController.h"
 
+#include "Common/CurrentProfile.h"
 #include "unitSetting/SettingCopies.h"
 #include "unitSetting/frmSetting.h"
 
@@ -116,8 +117,7 @@ void LaunchController::fillProfileSelector()
         updateActions();
         return;
     }
-    const int p = m_settings.profileNo;
-    const int row = p < 0 || p >= n ? 0 : p;
+    const int row = CurrentProfile::index(m_settings);
     if (m_selector) {
         const QSignalBlocker block(m_selector);
         m_selector->setCurrentIndex(row);

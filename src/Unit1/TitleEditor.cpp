@@ -64,10 +64,7 @@ void TitleEditor::show(int record, Selection::Source source)
 void TitleEditor::gameLoaded()
 {
     if (!m_w.Edit1->text().isEmpty()) {
-        const QString e = m_w.Edit1->text();
-        m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated,
-                                     (m_w.edtDescJ->text() == e && m_w.edtKana->text() == e) ? QStringLiteral("未訳")
-                                                                                             : QString());
+        showUntranslated();
         m_oldDescJ = m_w.edtDescJ->text();
         m_oldKana = m_w.edtKana->text();
     }
@@ -84,9 +81,7 @@ void TitleEditor::showUntranslated()
     const int index = m_selection.record();
     if (!m_library.catalogue.hasRecord(index))
         return;
-    m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated,
-                                 TitleEditing::untranslated(m_library.catalogue[index]) ? QStringLiteral("未訳")
-                                                                                        : QString());
+    m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated, TitleEditing::untranslatedMark(m_library.catalogue[index]));
 }
 
 void TitleEditor::markEdited()

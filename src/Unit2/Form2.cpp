@@ -1,5 +1,6 @@
 #include "Unit2/Form2.h"
 
+#include "Common/CurrentProfile.h"
 #include "Common/MameLocator.h"
 #include "Common/SignalProgress.h"
 
@@ -113,9 +114,8 @@ void TForm2::showEvent(QShowEvent *event)
 {
     m_seconds = 0;
     m_progress->clearStop();
-    const int p = m_settings.profileNo;
-    if (p >= 0 && p < static_cast<int>(m_settings.profiles.size())
-        && QFileInfo(m_settings.profiles[static_cast<size_t>(p)].ExePath).isFile()) {
+    const int p = CurrentProfile::index(m_settings);
+    if (p >= 0 && QFileInfo(m_settings.profiles[static_cast<size_t>(p)].ExePath).isFile()) {
         Edit2->setText(m_settings.profiles[static_cast<size_t>(p)].ExePath);
         m_chooserFolder = QFileInfo(Edit2->text()).absolutePath();
     } else if (Edit2->text().isEmpty() && m_settings.profiles.empty()) {

@@ -11,12 +11,12 @@ using namespace Screenshot;
 
 namespace {
 
-void writePng(const QString &path, QSize size, QColor colour = Qt::red)
+[[nodiscard]] bool writePng(const QString &path, QSize size, QColor colour = Qt::red)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QVERIFY(image.save(path, "PNG"));
+    return image.save(path, "PNG");
 }
 
 } // namespace
@@ -145,9 +145,9 @@ private slots:
         c[1].ResY = 288;
         c[1].Vertical = true;
         c[1].NumScreens = 1;
-        writePng(snap + "/puckman.png", QSize(224, 288));
-        writePng(snap + "/puckman/0000.png", QSize(10, 10));
-        writePng(snap + "/galaga/0000.png", QSize(20, 20));
+        QVERIFY(writePng(snap + "/puckman.png", QSize(224, 288)));
+        QVERIFY(writePng(snap + "/puckman/0000.png", QSize(10, 10)));
+        QVERIFY(writePng(snap + "/galaga/0000.png", QSize(20, 20)));
         TestUtil::writeFile(snap + "/broken.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
 
         ScreenshotFinder f;
@@ -179,17 +179,17 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString snap = tmp.filePath("snap");
-        writePng(snap + "/galaga/0000.png", QSize(8, 8));
+        QVERIFY(writePng(snap + "/galaga/0000.png", QSize(8, 8)));
         QCOMPARE(takeOut(snap, snap + "/galaga/0000.png"), snap + "/galaga.png");
         QVERIFY(QFileInfo::exists(snap + "/galaga.png"));
         QVERIFY(!QFileInfo::exists(snap + "/galaga"));
         // The target exists: nothing moves.
-        writePng(snap + "/xevious/0000.png", QSize(8, 8));
-        writePng(snap + "/xevious/0001.png", QSize(8, 8));
+        QVERIFY(writePng(snap + "/xevious/0000.png", QSize(8, 8)));
+        QVERIFY(writePng(snap + "/xevious/0001.png", QSize(8, 8)));
         QCOMPARE(takeOut(snap, snap + "/xevious/0000.png"), snap + "/xevious.png");
         QVERIFY(QFileInfo::exists(snap + "/xevious")); // not empty: kept
-        writePng(snap + "/dkong.png", QSize(8, 8));
-        writePng(snap + "/dkong/0000.png", QSize(8, 8));
+        QVERIFY(writePng(snap + "/dkong.png", QSize(8, 8)));
+        QVERIFY(writePng(snap + "/dkong/0000.png", QSize(8, 8)));
         QCOMPARE(takeOut(snap, snap + "/dkong/0000.png"), QString());
         QVERIFY(QFileInfo::exists(snap + "/dkong/0000.png"));
         QCOMPARE(takeOut(snap, snap + "/dkong.png"), QString());

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 
 namespace {
 
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mspacman", "pacman", "puckman", "xevious"});
     c[3].Master = false;
@@ -23,7 +24,7 @@ void makeProgramFolder(const QString &dir)
     c[3].MasterID = 4;
     c[3].Source = "pacman/pacman.cpp";
     c[4].Source = "namco/puckman & co.cpp";
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
+    return {c, {}};
 }
 
 void touch(const QString &path)
@@ -63,6 +64,20 @@ QString native(const QString &p)
     return QDir::toNativeSeparators(p);
 }
 
+// What is in MAME's folders of DIR (cfg, nvram, sta), relative and sorted.
+QStringList mameFiles(const QString &dir)
+{
+    QStringList out;
+    for (const char *folder : {"cfg", "nvram", "sta"}) {
+        QDirIterator it(QDir(dir).filePath(QString::fromLatin1(folder)), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir).relativeFilePath(it.next());
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestCleanup : public QObject {
@@ -72,7 +87,7 @@ private slots:
     void theDeletionsAskAndDelete()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         touch(dir.filePath("cfg/galaga.cfg"));
         touch(dir.filePath("nvram/galaga.nv"));
         touch(dir.filePath("sta/galaga/auto.sta"));
@@ -115,7 +130,7 @@ private slots:
     void nvramFolders()
     {
         QTemporaryDir dir, outside;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         // Only the second folder: nothing counts.
         touch(dir.filePath("nvram/xevious_9/eeprom"));
         // Both folders, the first with a link that points outside.
@@ -156,7 +171,7 @@ private slots:
     void deleteInTheSearchBoxDeletesNothing()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         touch(dir.filePath("cfg/galaga.cfg"));
         Window w(dir.path());
         QVERIFY(w.ok);
@@ -174,7 +189,7 @@ private slots:
     void lookUps()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         Window w(dir.path());
         QVERIFY(w.ok);
         w.select("puckman");
@@ -209,10 +224,75 @@ private slots:
         QCOMPARE(WebLookup::arcadeDb(s, "pacman").toString(), QString("http://127.0.0.1:8080/adb/dettaglio_mame.php?game_name=pacman"));
     }
 
+    // The tool deletes what the menu item of the same kind would, for each
+    // layout of a game's files, and names what the menu's question names.
+    void theToolDeletesWhatTheMenuWould_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("left");
+        const QStringList second{"nvram/galaga_9", "nvram/galaga_9/eeprom"};
+        QTest::newRow("only the second nvram folder, nvram") << QStringList{"nvram/galaga_9/eeprom"} << "nvram" << second;
+        QTest::newRow("only the second nvram folder, all") << QStringList{"nvram/galaga_9/eeprom"} << "all" << second;
+        QTest::newRow(".nv file and the second folder, nvram: the folder")
+            << QStringList{"nvram/galaga.nv", "nvram/galaga_9/eeprom"} << "nvram" << QStringList{"nvram/galaga.nv"};
+        QTest::newRow("both folders, nvram: the first")
+            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom"} << "nvram" << second;
+        QTest::newRow("both folders and the .nv file, all")
+            << QStringList{"nvram/galaga/eeprom", "nvram/galaga_9/eeprom", "nvram/galaga.nv"} << "all" << QStringList{};
+        QTest::newRow("cfg") << QStringList{"cfg/galaga.cfg", "cfg/dkong.cfg"} << "cfg" << QStringList{"cfg/dkong.cfg"};
+        QTest::newRow("autosave beside another state, all")
+            << QStringList{"cfg/galaga.cfg", "sta/galaga/auto.sta", "sta/galaga/1.sta"} << "all"
+            << QStringList{"sta/galaga", "sta/galaga/1.sta"};
+        QTest::newRow("autosave alone, all: its folder too") << QStringList{"sta/galaga/auto.sta"} << "all" << QStringList{};
+        QTest::newRow("autosave alone, sta: the folder stays")
+            << QStringList{"sta/galaga/auto.sta"} << "sta" << QStringList{"sta/galaga"};
+    }
+
+    void theToolDeletesWhatTheMenuWould()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, left);
+        QTemporaryDir menuDir, toolDir;
+        for (const QString &dir : {menuDir.path(), toolDir.path()}) {
+            QVERIFY(TestUtil::makeProgramFolder(dir, programFolder()));
+            for (const QString &f : files)
+                touch(QDir(dir).filePath(f));
+        }
+        const QHash<QString, const char *> actions{
+            {"cfg", "actDelCfg"}, {"nvram", "actDelNv"}, {"sta", "actDelAutosave"}, {"all", "actDelAllCfg"}};
+        QStringList asked;
+        {
+            Window w(menuDir.path());
+            QVERIFY(w.ok);
+            w.f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.f));
+            w.select("galaga");
+            w.f.action(QString::fromLatin1(actions.value(kind)))->trigger();
+            QVERIFY(w.failures.isEmpty());
+            if (!w.questions.isEmpty()) {
+                // The paths between the question's blank line and its four closing blanks.
+                QString named = w.questions.last().section(QStringLiteral("\r\n\r\n"), 1);
+                named.chop(4);
+                asked = named.split(QStringLiteral("\r\n"));
+            }
+        }
+        QCOMPARE(mameFiles(menuDir.path()), left);
+
+        const TestUtil::ToolRun r = TestUtil::runTool({"--dir", toolDir.path(), "clean", "galaga", "--" + kind});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(mameFiles(toolDir.path()), left);
+        QStringList printed = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (QString &p : printed)
+            p.replace(toolDir.path(), menuDir.path());
+        QCOMPARE(printed, asked);
+    }
+
     void theToolCleansAsTheMenuDoes()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"), "### profiles and directories ###\r\nnvram_directory my nvram\r\n");
         touch(dir.filePath("cfg/galaga.cfg"));
         touch(dir.filePath("my nvram/galaga/eeprom"));

@@ -25,7 +25,7 @@
 namespace {
 
 // A program folder with a small catalogue, a title list, version folders and a MESS filter.
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mspacman", "nes", "pacman", "puckman", "slot", "xevious"});
     c.versionText = "0.251 ";
@@ -63,15 +63,16 @@ void makeProgramFolder(const QString &dir)
     c[6].isMechanical = true;
     for (TRecordset &r : c.records)
         r.DescJ = r.Kana = r.DescE;
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("mame32j.lst"),
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"mame32j.lst",
                         QByteArray("\xEF\xBB\xBF")
                             + QStringLiteral("galaga\tギャラガ\tぎゃらが\r\npacman\tパックマン\tぱっくまん\r\n"
                                              "puckman\tパックマン（日本）\tぱっくまん\r\nxevious\tゼビウス\tぜびうす\r\n")
-                                  .toUtf8());
-    TestUtil::writeFile(QDir(dir).filePath("folders/version.ini"),
-                        "[FOLDER_SETTINGS]\r\n\r\n[ROOT_FOLDER]\r\n\r\n[0.01]\r\npacman\r\ngalaga\r\n[0.02]\r\ndkong\r\n");
-    TestUtil::writeFile(QDir(dir).filePath("mess.flt"), "nes.cpp\r\n");
+                                  .toUtf8()});
+    folder.files.push_back({"folders/version.ini",
+                        "[FOLDER_SETTINGS]\r\n\r\n[ROOT_FOLDER]\r\n\r\n[0.01]\r\npacman\r\ngalaga\r\n[0.02]\r\ndkong\r\n"});
+    folder.files.push_back({"mess.flt", "nes.cpp\r\n"});
+    return folder;
 }
 
 // A menu as lines: "—" for a separator, "caption >" before a submenu's lines (indented).
@@ -141,33 +142,37 @@ QSplitter *splitter(TForm1 &f, const char *name)
 }
 
 // Starts the window on DIR, lets its layout settle, and closes it.
-void startAndClose(const QString &dir)
+[[nodiscard]] bool startAndClose(const QString &dir)
 {
     TForm1 f(dir);
     f.show();
-    QVERIFY(f.FormShow());
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (!f.FormShow())
+        return false;
+    if (!QTest::qWaitForWindowExposed(&f))
+        return false;
     QApplication::processEvents();
-    QVERIFY(f.close());
+    return f.close();
 }
 
 // Shows every panel, gives each a size, places the window, and closes it.
-void arrangeAndClose(const QString &dir, const QPoint &at)
+[[nodiscard]] bool arrangeAndClose(const QString &dir, const QPoint &at)
 {
     TForm1 f(dir);
     f.show();
-    QVERIFY(f.FormShow());
+    if (!f.FormShow())
+        return false;
     f.action("actVSearchBar")->trigger();
     f.action("actVEditor")->trigger();
     f.setGeometry(QRect(at, QSize(1100, 820)));
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (!QTest::qWaitForWindowExposed(&f))
+        return false;
     QApplication::processEvents();
     splitter(f, "Splitter2")->setSizes({100000, 260});
     splitter(f, "Splitter1")->setSizes({100000, 380});
     splitter(f, "Splitter3")->setSizes({300, 100000});
     splitter(f, "Splitter4")->setSizes({180, 100000});
     QApplication::processEvents();
-    QVERIFY(f.close());
+    return f.close();
 }
 
 } // namespace
@@ -179,7 +184,7 @@ private slots:
     void menusFollowTheLayout()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         auto *bar = f.menuWidget()->findChild<QMenuBar *>("ActionMainMenuBar1");
         QVERIFY(bar);
@@ -268,7 +273,7 @@ private slots:
     void startsAndFollowsTheSelection()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -318,7 +323,7 @@ private slots:
     void commandViewerFollowsTheSelection()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("dats/command.dat"),
                             "$info=puckman\n$cmd\nControls\n_4_6\n$end\n$cmd\nMoves\n_2_3_6_P\n$end\n"
                             "$info=galaga\n$cmd\nOne\n$end\n$cmd\nTwo\n$end\n$cmd\nThree\n$end\n");
@@ -382,7 +387,7 @@ private slots:
     void searchesFiltersAndSorts()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -470,7 +475,7 @@ private slots:
     void closingAndStartingAgainRestoresTheWindow()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         {
             TForm1 f(dir.path());
             f.show();
@@ -506,15 +511,15 @@ private slots:
     void restartingKeepsTheLayoutByteForByte()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
-        arrangeAndClose(dir.path(), QPoint(60, 70));
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
+        QVERIFY(arrangeAndClose(dir.path(), QPoint(60, 70)));
         QStringList previous = iniLines(dir.path());
         QVERIFY(previous.contains("edit_hight 260"));
         QVERIFY(previous.contains("search_bar_width 180"));
         QVERIFY(previous.contains("subpane_width 380"));
         QVERIFY(previous.contains("shot_height 300"));
         for (int cycle = 0; cycle < 3; ++cycle) {
-            startAndClose(dir.path());
+            QVERIFY(startAndClose(dir.path()));
             const QStringList now = iniLines(dir.path());
             QVERIFY(sameLines(now, previous));
             previous = now;
@@ -528,7 +533,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("KESTRELAN_FRAMED"))
             QSKIP("needs an X server with a window manager (the framed test run)");
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         auto framed = [](TForm1 &f) { return f.frameGeometry().topLeft() != f.geometry().topLeft(); };
         {
             TForm1 f(dir.path());
@@ -570,7 +575,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
                             ("### profiles and directories ###\r\n\r\nprofile First\t/usr/games/mame\t\t\t0\r\n"
                              "profile Second\t/usr/games/mame\t\t-window\t-1\r\nprofile_no "
@@ -590,7 +595,7 @@ private slots:
     void backspaceAnywhereGoesToTheSearchBox()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -616,7 +621,7 @@ private slots:
     void menuLinesShowTheirActionsCaptions()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -637,7 +642,7 @@ private slots:
     void statusBarCentresItsTextsAndHintsAreTimed()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -674,7 +679,7 @@ private slots:
     void theToolListsWhatTheWindowShows()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
                             "### interface ###\r\nsearch_ver 0.01\r\nhide_mess -1\r\nsort_history -4,1,2,3,5,6\r\n");
         TForm1 f(dir.path());
@@ -699,7 +704,7 @@ private slots:
     void enterPlaysTheSelectedGame()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         const QString work = dir.filePath("ワーク 1");
         QVERIFY(QDir().mkpath(work));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
@@ -748,7 +753,7 @@ private slots:
         TestUtil::SmallDisk disk(512);
         if (!disk.mounted())
             QSKIP(qPrintable(disk.reason()));
-        makeProgramFolder(disk.path());
+        QVERIFY(TestUtil::makeProgramFolder(disk.path(), programFolder()));
         TestUtil::writeFile(disk.filePath("kestrelan.ini"), "### interface ###\r\nhide_mess -1\r\n");
         TestUtil::writeFile(disk.filePath("favorites.ini"), "\xEF\xBB\xBF\tfolder\r\n");
         QStringList texts;
@@ -777,7 +782,7 @@ private slots:
     void anUnhandledErrorKeepsTheSettingsFile()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"), "### interface ###\r\nhide_mess -1\r\n");
         TForm1 f(dir.path());
         f.show();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
@@ -28,18 +29,22 @@
 
 namespace {
 
-void writePng(const QString &path, QSize size, QColor colour)
+// A PNG file's bytes.
+QByteArray png(QSize size, QColor colour)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, QImage::Format_RGB32);
     // Stripes, so that the filters draw it differently.
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, (x / 3) % 2 ? colour.rgb() : qRgb(0, 0, 0));
-    QVERIFY(image.save(path, "PNG"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman", "pacmanf", "xevious", "zaxxon"});
     auto set = [&](int i, const char *descE) {
@@ -66,17 +71,18 @@ void makeProgramFolder(const QString &dir)
     c[0].NumScreens = 1;
     c.makers = QStringList{"Namco"};
     c.years = QStringList{"1980"};
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("mame32j.lst"),
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"mame32j.lst",
                         QByteArray("\xEF\xBB\xBF")
-                            + QStringLiteral("puckman\tパックマン\tぱっくまん\r\nxevious\tゼビウス (改)\tぜびうす\r\n").toUtf8());
-    TestUtil::writeFile(QDir(dir).filePath("dats/history.dat"),
+                            + QStringLiteral("puckman\tパックマン\tぱっくまん\r\nxevious\tゼビウス (改)\tぜびうす\r\n").toUtf8()});
+    folder.files.push_back({"dats/history.dat",
                         "$info=puckman\r\n$bio\r\nPuck Man history\r\n$end\r\n"
-                        "$info=galaga\r\n$bio\r\nGalaga history\r\n$end\r\n");
-    TestUtil::writeFile(QDir(dir).filePath("dats/mameinfo.dat"),
-                        "$info=pacman\r\n$mame\r\nPac-Man notes\r\n$end\r\n");
-    writePng(QDir(dir).filePath("snap/puckman.png"), QSize(224, 288), Qt::yellow);
-    writePng(QDir(dir).filePath("snap/galaga/0000.png"), QSize(640, 480), Qt::green);
+                        "$info=galaga\r\n$bio\r\nGalaga history\r\n$end\r\n"});
+    folder.files.push_back({"dats/mameinfo.dat",
+                        "$info=pacman\r\n$mame\r\nPac-Man notes\r\n$end\r\n"});
+    folder.files.push_back({"snap/puckman.png", png(QSize(224, 288), Qt::yellow)});
+    folder.files.push_back({"snap/galaga/0000.png", png(QSize(640, 480), Qt::green)});
+    return folder;
 }
 
 // Runs F on the next modal window to appear (a message box or a file dialog).
@@ -99,7 +105,11 @@ void answer(QMessageBox::StandardButton button)
 {
     onModal([button](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
-        QVERIFY(box);
+        if (!box) {
+            // Closed, so that the test fails here instead of waiting on a window nobody answers.
+            w->close();
+            QFAIL("the modal window is not a message box");
+        }
         box->button(button)->click();
     });
 }
@@ -109,7 +119,10 @@ void saveAs(const QString &path, QString *title = nullptr, QString *filter = nul
 {
     onModal([=](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
-        QVERIFY(dialog);
+        if (!dialog) {
+            w->close();
+            QFAIL("the modal window is not a file dialog");
+        }
         if (title)
             *title = dialog->windowTitle();
         if (filter)
@@ -133,12 +146,14 @@ void commit(QWidget *w, const QString &text)
     QApplication::sendEvent(w, &e);
 }
 
-void select(TForm1 &f, const QString &zip)
+// Selects ZIP in the game list; false when it is not there or the selection did not follow.
+[[nodiscard]] bool select(TForm1 &f, const QString &zip)
 {
     const int row = f.gameList().rowOfZip(zip);
-    QVERIFY(row >= 0);
+    if (row < 0)
+        return false;
     f.ListView1->setCurrentIndex(f.ListView1->model()->index(row, 0));
-    QCOMPARE(f.CurrentZip, zip);
+    return f.CurrentZip == zip;
 }
 
 QString snap(const QString &dir, const QString &name)
@@ -165,21 +180,21 @@ private slots:
     void memoAndPictureFollowTheSelection()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         ScreenshotController *shots = f.screenshots();
 
-        select(f, "galaga");
+        QVERIFY(select(f, "galaga"));
         QCOMPARE(f.Memo1->toPlainText(), QString("Galaga history\n\n\n"));
         QCOMPARE(shots->finder().currentPath(), snap(dir.path(), "galaga/0000.png"));
         QVERIFY(!f.Image1->picture().isNull());
         QVERIFY(f.action("actVTakeOut")->isEnabled());
 
         // A clone shows its master's history, its own notes and its master's picture at 3:4.
-        select(f, "pacman");
+        QVERIFY(select(f, "pacman"));
         QCOMPARE(f.Memo1->toPlainText(), QString("Puck Man history\n\n\nPac-Man notes"));
         QCOMPARE(shots->finder().currentPath(), snap(dir.path(), "puckman.png"));
         const QSize view = f.Image1->size();
@@ -191,23 +206,23 @@ private slots:
         // The master and the other clone keep the same file: neither reloaded nor redrawn.
         const qint64 drawn = f.Image1->picture().cacheKey();
         const qint64 decoded = shots->finder().picture().cacheKey();
-        select(f, "puckman");
-        select(f, "pacmanf");
+        QVERIFY(select(f, "puckman"));
+        QVERIFY(select(f, "pacmanf"));
         QCOMPARE(f.Image1->picture().cacheKey(), drawn);
         QCOMPARE(shots->finder().picture().cacheKey(), decoded);
         // The same memo text leaves the memo alone.
         f.Memo1->moveCursor(QTextCursor::End);
         const int position = f.Memo1->textCursor().position();
-        select(f, "puckman");
+        QVERIFY(select(f, "puckman"));
         QCOMPARE(f.Memo1->textCursor().position(), position);
 
-        select(f, "zaxxon");
+        QVERIFY(select(f, "zaxxon"));
         QCOMPARE(f.Memo1->toPlainText(), QString("\n\n\n"));
         QVERIFY(f.Image1->picture().isNull());
         QVERIFY(!f.action("actDelScreenShot")->isEnabled());
 
         // A picture removed behind the program's back cannot be deleted: the error is shown.
-        select(f, "puckman");
+        QVERIFY(select(f, "puckman"));
         QVERIFY(QFile::remove(snap(dir.path(), "puckman.png")));
         QString error;
         onModal([&error](QWidget *w) {
@@ -226,7 +241,7 @@ private slots:
     void historyFontIsChosenAndKept()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         {
             TForm1 f(dir.path());
             f.show();
@@ -254,12 +269,12 @@ private slots:
     void filtersAspectAndPresetsRedraw()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        select(f, "galaga");
+        QVERIFY(select(f, "galaga"));
         QVERIFY(f.action("actVFCubic")->isChecked());
         QVERIFY(f.action("actKeepAspect")->isChecked());
         QList<QImage> drawn{f.Image1->picture()};
@@ -294,11 +309,11 @@ private slots:
     void takeOutThenDeleteToTheTrash()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
-        select(f, "galaga");
+        QVERIFY(select(f, "galaga"));
         f.action("actVTakeOut")->trigger();
         QCOMPARE(f.screenshots()->finder().currentPath(), snap(dir.path(), "galaga.png"));
         QVERIFY(QFileInfo::exists(snap(dir.path(), "galaga.png")));
@@ -326,7 +341,7 @@ private slots:
     void editingTitlesMarksThemAndExportsSurviveARestart()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         {
             TForm1 f(dir.path());
             f.show();
@@ -335,7 +350,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&f));
             TitleEditor *editor = f.titleEditor();
 
-            select(f, "zaxxon");
+            QVERIFY(select(f, "zaxxon"));
             QCOMPARE(f.StatusBar1->panelText(MainStatusBar::Untranslated), QStringLiteral("未訳"));
             QCOMPARE(f.Label1->text(), QString());
             QCOMPARE(f.ListView2->model()->index(0, 6).data().toString(), QStringLiteral("×"));
@@ -366,7 +381,7 @@ private slots:
             QCOMPARE(f.catalogue()[5].Kana, QStringLiteral("ざく-そん"));
 
             // Leaving the title empty puts the English title back.
-            select(f, "galaga");
+            QVERIFY(select(f, "galaga"));
             f.edtDescJ->setFocus();
             f.edtDescJ->selectAll();
             QTest::keyClick(f.edtDescJ, Qt::Key_Delete);
@@ -376,7 +391,7 @@ private slots:
             QCOMPARE(f.catalogue()[0].DescJ, QString("Galaga"));
 
             // Entering a title with a remark selects the title alone.
-            select(f, "xevious");
+            QVERIFY(select(f, "xevious"));
             f.edtDescJ->setFocus();
             QTRY_COMPARE(f.edtDescJ->selectedText(), QStringLiteral("ゼビウス"));
 
@@ -419,11 +434,11 @@ private slots:
     void familyReadingAndReset()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
-        select(f, "pacman");
+        QVERIFY(select(f, "pacman"));
         f.action("actVEditor")->trigger();
         QString question;
         onModal([&question](QWidget *w) {
@@ -448,12 +463,12 @@ private slots:
     void closePromptKeepsOrClosesTheWindow()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
         f.action("actVEditor")->trigger();
-        select(f, "galaga");
+        QVERIFY(select(f, "galaga"));
         f.edtKana->setFocus();
         f.edtKana->selectAll();
         commit(f.edtKana, QStringLiteral("ぎゃらが"));
@@ -482,7 +497,7 @@ private slots:
     void shiftEnterInTheReadingMovesToTheNextGame()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -504,7 +519,7 @@ private slots:
     void aReadingTypedInHiraganaFindsTheGame()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());

@@ -15,16 +15,16 @@
 
 namespace {
 
-void makeProgramFolder(const QString &dir, const QString &recorderOut)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mspacman", "pacman", "puckman", "xevious"});
     c.versionText = "0.251";
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"kestrelan.ini",
                         "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
                             + "\t\t\t0\r\n"
-                              "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n");
-    qputenv("RECORDER_OUT", recorderOut.toLocal8Bit());
+                              "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n"});
+    return folder;
 }
 
 } // namespace
@@ -39,7 +39,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString out = dir.filePath("args.txt");
-        makeProgramFolder(dir.path(), out);
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
+        qputenv("RECORDER_OUT", out.toLocal8Bit());
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -96,7 +97,8 @@ private slots:
     void theAboutBoxOpensCentredAndClosesOnAClick()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path(), dir.filePath("unused"));
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
+        qputenv("RECORDER_OUT", dir.filePath("unused").toLocal8Bit());
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());

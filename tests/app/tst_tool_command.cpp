@@ -1,5 +1,6 @@
 #include "Common/CatalogueFile.h"
 #include "TestUtil.h"
+#include "unitCommandViewer/CommandFixture.h"
 #include "unitCommandViewer/CommandDat.h"
 #include "unitCommandViewer/CommandRenderer.h"
 
@@ -24,24 +25,25 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QDir().mkpath(m_dir.filePath("dats")));
-        QVERIFY(QFile::copy(KESTRELAN_SHARED_DATA "/command.dat", m_dir.filePath("dats/command.dat")));
+        QVERIFY(CommandFixture::write(m_dir.filePath("dats/command.dat")));
         // A clone without an entry of its own: the tool finds its master in the catalogue.
-        Catalogue c = TestUtil::catalogueOf({"galaga", "sf2", "sf2ua", "xevious"});
+        Catalogue c = TestUtil::catalogueOf({"brawlers", "brawlersu", "galaga", "xevious"});
         c.versionText = "0.251";
-        c[2].Master = false;
-        c[2].CloneOf = "sf2";
-        c[2].MasterID = 1;
+        c[1].Master = false;
+        c[1].CloneOf = "brawlers";
+        c[1].MasterID = 0;
         QVERIFY(CatalogueFile::write(m_dir.filePath("kestrelan.data"), c));
     }
 
     void titles()
     {
-        const Run r = tool(args({"sf2"}));
+        const Run r = tool(args({"brawlers"}));
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QString("0\t*---INFO---*"));
-        QCOMPARE(lines.value(3), QString("3\tBlanka"));
-        QCOMPARE(tool(args({"sf2ua"})).out, r.out);
+        QCOMPARE(lines.value(3), QString("3\tRanger"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(tool(args({"brawlersu"})).out, r.out);
         const Run none = tool(args({"galaga"}));
         QCOMPARE(none.exitCode, 2);
         QVERIFY(none.out.isEmpty());
@@ -50,19 +52,19 @@ private slots:
 
     void sectionText()
     {
-        const Run r = tool(args({"sf2", "--section", "1"}));
+        const Run r = tool(args({"brawlers", "--section", "1"}));
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.startsWith(QStringLiteral("«Buttons»\n")));
-        QVERIFY(r.out.contains("^E: Weak Punch\n"));
+        QVERIFY(r.out.contains("^E: Light Punch\n"));
         QVERIFY(!r.out.contains('\r'));
         // Bad section numbers are named, and nothing is printed.
         for (const char *bad : {"x", "-1", "99", ""}) {
-            const Run b = tool(args({"sf2", "--section", bad}));
+            const Run b = tool(args({"brawlers", "--section", bad}));
             QCOMPARE(b.exitCode, 1);
             QVERIFY(b.out.isEmpty());
             QVERIFY2(b.err.contains("--section"), qPrintable(b.err));
         }
-        QCOMPARE(tool(args({"sf2", "--png", "x.png"})).exitCode, 64); // a picture is of one section
+        QCOMPARE(tool(args({"brawlers", "--png", "x.png"})).exitCode, 64); // a picture is of one section
         QCOMPARE(tool(args({})).exitCode, 64);
         // Another command's option values are not taken for this command's name.
         QCOMPARE(tool({"--dir", m_dir.path(), "--search", "command", "list"}).exitCode, 0);
@@ -90,8 +92,8 @@ private slots:
 
     void picture()
     {
-        const QString png = m_dir.filePath("blanka.png");
-        const Run r = tool(args({"sf2ua", "--section", "3", "--mirror", "--png", png}));
+        const QString png = m_dir.filePath("ranger.png");
+        const Run r = tool(args({"brawlersu", "--section", "3", "--mirror", "--png", png}));
         QCOMPARE(r.exitCode, 0);
         const QImage image(png);
         QVERIFY(!image.isNull());
@@ -101,10 +103,10 @@ private slots:
         CommandRenderer::Options o;
         o.mirror = true;
         QImage expected;
-        CommandRenderer::RenderCommandText(expected, CommandDat::splitSections(d.entry(d.find("sf2"))).texts[3], o);
+        CommandRenderer::RenderCommandText(expected, CommandDat::splitSections(d.entry(d.find("brawlers"))).texts[3], o);
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), expected);
         // A picture that cannot be written is reported.
-        const Run bad = tool(args({"sf2", "--section", "3", "--png", m_dir.filePath("no/such/dir/x.png")}));
+        const Run bad = tool(args({"brawlers", "--section", "3", "--png", m_dir.filePath("no/such/dir/x.png")}));
         QCOMPARE(bad.exitCode, 1);
         QVERIFY(!bad.err.isEmpty());
     }

@@ -65,6 +65,41 @@ private slots:
         QCOMPARE(c.size(), 4);
     }
 
+    // As after the window's first import, the MAME that built the catalogue
+    // becomes the first profile, and a launch works at once; later imports
+    // leave the profiles alone.
+    void firstImportMakesTheFirstProfile()
+    {
+        QTemporaryDir fixtures;
+        QByteArray xml = "<?xml version=\"1.0\"?>\n";
+        while (xml.size() < 11 * 1024)
+            xml += "\t\t<!ATTLIST padding name CDATA #IMPLIED>\n";
+        xml += "<mame build=\"0.251 (x)\">\n";
+        for (const char *name : {"pong", "b", "c", "d"})
+            xml += QByteArray("\t<machine name=\"") + name + "\">\n\t\t<description>D</description>\n\t</machine>\n";
+        TestUtil::writeFile(fixtures.filePath("list.xml"), xml + "</mame>\n");
+        qputenv("FAKE_MAME_XML", fixtures.filePath("list.xml").toUtf8());
+
+        QTemporaryDir dir;
+        const QString mame = QFileInfo(FAKE_MAME).absoluteFilePath();
+        QCOMPARE(tool({"--dir", dir.path(), "launch", "pong", "--dry-run"}).err, QStringLiteral("プロファイルがありません。\n"));
+        Run r = tool({"--dir", dir.path(), "import", "--mame", mame, "--no-softlist"});
+        QCOMPARE(r.exitCode, 0);
+        const QString profiles = "*0\tmame_01\t" + mame + "\t" + QFileInfo(mame).absolutePath() + "/\t\t1\n";
+        QCOMPARE(tool({"--dir", dir.path(), "profiles"}).out, profiles);
+        r = tool({"--dir", dir.path(), "launch", "pong", "--dry-run"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith("program: " + mame + "\n"), qPrintable(r.out));
+        QVERIFY(r.out.endsWith("arg: pong\n"));
+
+        // A second import with another MAME keeps the profiles as they are.
+        QVERIFY(QFile::copy(mame, dir.filePath("other-mame")));
+        QVERIFY(QFile::setPermissions(dir.filePath("other-mame"), QFile::permissions(mame)));
+        r = tool({"--dir", dir.path(), "import", "--mame", dir.filePath("other-mame"), "--no-softlist"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(tool({"--dir", dir.path(), "profiles"}).out, profiles);
+    }
+
 #if defined(Q_OS_LINUX)
     // A process that has ended is gone or a zombie waiting to be reaped.
     static bool running(const QByteArray &pid)

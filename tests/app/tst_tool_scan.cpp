@@ -9,7 +9,7 @@ const auto tool = TestUtil::runTool;
 
 namespace {
 
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
     Catalogue c = TestUtil::catalogueOf({"galaga", "invaders", "mspacman", "pacman", "xevious"});
     c.versionText = "0.251";
@@ -17,11 +17,12 @@ void makeProgramFolder(const QString &dir)
     c[2].Master = false;
     c[2].CloneOf = c[2].RomOf = "pacman";
     c[2].MasterID = 3;
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("mame32j.lst"),
-                        QByteArray("\xEF\xBB\xBF") + QStringLiteral("galaga\tギャラガ\tぎゃらが\r\n").toUtf8());
-    TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        "rompath roms\tmore\r\nsamplepath snd\r\n### interface ###\r\ndefault_game xevious\r\n");
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"mame32j.lst",
+                        QByteArray("\xEF\xBB\xBF") + QStringLiteral("galaga\tギャラガ\tぎゃらが\r\n").toUtf8()});
+    folder.files.push_back({"kestrelan.ini",
+                        "rompath roms\tmore\r\nsamplepath snd\r\n### interface ###\r\ndefault_game xevious\r\n"});
+    return folder;
 }
 
 QString field(const QString &info, const QString &name)
@@ -41,7 +42,7 @@ private slots:
     void scansAndKeepsTheFlags()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("roms/pacman.zip"), {});
         TestUtil::writeFile(dir.filePath("more/galaga.7z"), {});
         TestUtil::writeFile(dir.filePath("snd/invaders.zip"), {});
@@ -76,7 +77,7 @@ private slots:
     void printsAndAddsFavourites()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         Run r = tool({"favorites", "--dir", dir.path()});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString());

@@ -1,8 +1,10 @@
 // Writes the settings, the favourites, a title export and the catalogue into
 // a folder, as the program saves them.
 //   save_loop old|new DIR   writes that generation once
-//   save_loop loop DIR      prints "writing", then writes new, old, new, ...
-//                           until it is killed
+//   save_loop steps DIR     prints "ready", then for each line read on stdin
+//                           writes the next file of the cycle new, old, new, ...
+//                           between the lines "start FILE" and "done FILE";
+//                           ends at the end of its input
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
 #include "Common/Settings.h"
@@ -51,11 +53,41 @@ Generation generation(bool isNew)
     return g;
 }
 
+// The files in the order the program saves them.
+const char *const kFiles[] = {"kestrelan.ini", "favorites.ini", "mame32j.lst", "kestrelan.data"};
+
+bool saveFile(const QString &dir, int file, const Generation &g)
+{
+    switch (file) {
+    case 0:
+        return SettingsFile::SaveSettings(dir, g.settings, g.catalogue);
+    case 1:
+        return Favorites::write(dir, g.favorites);
+    case 2:
+        return TitleList::WriteTitleListUtf8(g.catalogue, QDir(dir).filePath(QStringLiteral("mame32j.lst")));
+    default:
+        return CatalogueFile::write(QDir(dir).filePath(CatalogueFile::fileName()), g.catalogue);
+    }
+}
+
 bool save(const QString &dir, const Generation &g)
 {
-    return SettingsFile::SaveSettings(dir, g.settings, g.catalogue) && Favorites::write(dir, g.favorites)
-        && TitleList::WriteTitleListUtf8(g.catalogue, QDir(dir).filePath(QStringLiteral("mame32j.lst")))
-        && CatalogueFile::write(QDir(dir).filePath(CatalogueFile::fileName()), g.catalogue);
+    for (int f = 0; f < 4; ++f) {
+        if (!saveFile(dir, f, g))
+            return false;
+    }
+    return true;
+}
+
+void say(const char *what, const char *file = nullptr)
+{
+    std::fputs(what, stdout);
+    if (file) {
+        std::fputc(' ', stdout);
+        std::fputs(file, stdout);
+    }
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -66,14 +98,18 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     const QString dir = QString::fromLocal8Bit(argv[2]);
-    if (std::strcmp(argv[1], "loop") != 0)
+    if (std::strcmp(argv[1], "steps") != 0)
         return save(dir, generation(std::strcmp(argv[1], "new") == 0)) ? 0 : 1;
 
     const Generation gens[2] = {generation(true), generation(false)};
-    std::fputs("writing\n", stdout);
-    std::fflush(stdout);
-    for (unsigned i = 0;; ++i) {
-        if (!save(dir, gens[i % 2]))
+    say("ready");
+    char line[64];
+    for (unsigned step = 0; std::fgets(line, sizeof line, stdin); ++step) {
+        const int file = static_cast<int>(step % 4);
+        say("start", kFiles[file]);
+        if (!saveFile(dir, file, gens[(step / 4) % 2]))
             return 1;
+        say("done", kFiles[file]);
     }
+    return 0;
 }

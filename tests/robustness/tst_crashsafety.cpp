@@ -6,23 +6,33 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
-#include <unistd.h>
 
 namespace {
 
+// In the order the saver writes them.
 const QStringList kFiles = {"kestrelan.ini", "favorites.ini", "mame32j.lst", "kestrelan.data"};
-constexpr int kRounds = 200;
+// Two whole cycles: each file written new over old, then old over new.
+constexpr int kSteps = 8;
 
 bool runSaver(const QString &mode, const QString &dir)
 {
     QProcess p;
     p.start(SAVE_LOOP, {mode, dir});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The saver's next line without its line end; "(none)" when it wrote none.
+QByteArray nextLine(QProcess &p)
+{
+    while (!p.canReadLine()) {
+        if (!p.waitForReadyRead(30000))
+            return QByteArrayLiteral("(none)");
+    }
+    return p.readLine().chopped(1);
 }
 
 } // namespace
@@ -32,6 +42,13 @@ class TestCrashSafety : public QObject {
 
     QTemporaryDir m_old, m_new;
     QHash<QString, QByteArray> m_oldBytes, m_newBytes;
+
+    // What step STEP writes: its file and the bytes it holds afterwards.
+    QString fileOf(int step) const { return kFiles[step % kFiles.size()]; }
+    QByteArray bytesOf(int step) const
+    {
+        return (step / kFiles.size()) % 2 == 0 ? m_newBytes[fileOf(step)] : m_oldBytes[fileOf(step)];
+    }
 
 private slots:
     void initTestCase()
@@ -45,47 +62,62 @@ private slots:
         }
     }
 
+    // The saver is killed after each of its lines in turn: right after it
+    // began a file (the kill lands in the write or just after it) and right
+    // after it finished one (between two files).
+    void aKillDuringSavingLeavesTheOldOrTheNewFile_data()
+    {
+        QTest::addColumn<int>("killStep");
+        QTest::addColumn<bool>("afterStart");
+        for (int step = 0; step < kSteps; ++step) {
+            for (bool afterStart : {true, false}) {
+                const QString name = QStringLiteral("%1 %2 (%3)")
+                                         .arg(QLatin1String(afterStart ? "writing" : "wrote"), fileOf(step),
+                                              QLatin1String(step < kFiles.size() ? "old to new" : "new to old"));
+                QTest::newRow(qPrintable(name)) << step << afterStart;
+            }
+        }
+    }
+
     void aKillDuringSavingLeavesTheOldOrTheNewFile()
     {
-        QHash<QString, int> newSeen;
-        int roundsBetweenFiles = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            QTemporaryDir work;
-            for (const QString &f : kFiles)
-                QVERIFY(QFile::copy(m_old.filePath(f), work.filePath(f)));
-
-            QProcess saver;
-            saver.start(SAVE_LOOP, {"loop", work.path()});
-            QVERIFY(saver.waitForStarted());
-            while (!saver.canReadLine())
-                QVERIFY2(saver.waitForReadyRead(30000), "the saver never started writing");
-            QCOMPARE(saver.readLine(), QByteArray("writing\n"));
-            // The experiment: a random moment within the first few saves.
-            ::usleep(QRandomGenerator::global()->bounded(60000));
-            QCOMPARE(::kill(static_cast<pid_t>(saver.processId()), SIGKILL), 0);
-            QVERIFY(saver.waitForFinished(30000));
-            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
-
-            int fromNew = 0;
-            for (const QString &f : kFiles) {
-                const QString path = work.filePath(f);
-                QVERIFY2(QFile::exists(path), qPrintable(QStringLiteral("round %1: %2 is missing").arg(round).arg(f)));
-                const QByteArray bytes = TestUtil::readFile(path);
-                const bool isNew = bytes == m_newBytes[f];
-                QVERIFY2(isNew || bytes == m_oldBytes[f],
-                         qPrintable(QStringLiteral("round %1: %2 is neither the old nor the new file (%3 bytes)")
-                                        .arg(round).arg(f).arg(bytes.size())));
-                newSeen[f] += isNew;
-                fromNew += isNew;
-            }
-            roundsBetweenFiles += fromNew != 0 && fromNew != kFiles.size();
+        QFETCH(int, killStep);
+        QFETCH(bool, afterStart);
+        QTemporaryDir work;
+        QHash<QString, QByteArray> expected;
+        for (const QString &f : kFiles) {
+            QVERIFY(QFile::copy(m_old.filePath(f), work.filePath(f)));
+            expected[f] = m_oldBytes[f];
         }
-        qInfo("%d rounds; killed between two files in %d; new settings %d, favourites %d, titles %d, catalogue %d",
-              kRounds, roundsBetweenFiles, newSeen["kestrelan.ini"], newSeen["favorites.ini"], newSeen["mame32j.lst"],
-              newSeen["kestrelan.data"]);
-        // Kills landed at varied moments, not all before the first save or after a whole cycle.
-        for (const QString &f : kFiles)
-            QVERIFY2(newSeen[f] > 0 && newSeen[f] < kRounds, qPrintable(f));
+        QProcess saver;
+        saver.start(SAVE_LOOP, {"steps", work.path()});
+        QVERIFY(saver.waitForStarted());
+        QCOMPARE(nextLine(saver), QByteArray("ready"));
+        // Each step runs when asked, so the saver is never further than the line just read.
+        for (int step = 0;; ++step) {
+            QCOMPARE(saver.write("go\n"), qint64(3));
+            saver.waitForBytesWritten(30000);
+            QCOMPARE(nextLine(saver), "start " + fileOf(step).toUtf8());
+            if (step == killStep && afterStart)
+                break;
+            QCOMPARE(nextLine(saver), "done " + fileOf(step).toUtf8());
+            expected[fileOf(step)] = bytesOf(step);
+            if (step == killStep)
+                break;
+        }
+        QCOMPARE(::kill(static_cast<pid_t>(saver.processId()), SIGKILL), 0);
+        QVERIFY(saver.waitForFinished(30000));
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+
+        for (const QString &f : kFiles) {
+            const QString path = work.filePath(f);
+            QVERIFY2(QFile::exists(path), qPrintable(f + " is missing"));
+            const QByteArray bytes = TestUtil::readFile(path);
+            // The file in the write may be either whole one; every other is as last written.
+            const bool inWrite = afterStart && f == fileOf(killStep);
+            QVERIFY2(bytes == expected[f] || (inWrite && bytes == bytesOf(killStep)),
+                     qPrintable(QStringLiteral("%1 is not the file last written (%2 bytes)").arg(f).arg(bytes.size())));
+        }
     }
 };
 

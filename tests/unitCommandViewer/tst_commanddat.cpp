@@ -1,12 +1,11 @@
 #include "TestUtil.h"
+#include "unitCommandViewer/CommandFixture.h"
 #include "unitCommandViewer/CommandDat.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-const QString kRealDat = QStringLiteral(KESTRELAN_SHARED_DATA "/command.dat");
 
 CommandDat parsed(const char *text)
 {
@@ -15,12 +14,27 @@ CommandDat parsed(const char *text)
     return d;
 }
 
+// Comments and blank lines between sections belong to no section, and no
+// directive is left in a section's text: the first section that breaks this, else empty.
+QString strayLines(const CommandDat &d)
+{
+    for (const QString &entry : d.commandList()) {
+        for (const QString &text : CommandDat::splitSections(entry).texts) {
+            if (text.contains("##########") || text.contains("# A note") || text.contains("$info")
+                || text.contains("$cmd") || text.contains("$end"))
+                return text;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class TstCommandDat : public QObject {
     Q_OBJECT
 
 private slots:
+    void fixtureFile();
     void realFile();
     void splitZipList_data();
     void splitZipList();
@@ -36,33 +50,47 @@ private slots:
     void initialIndex();
 };
 
-void TstCommandDat::realFile()
+void TstCommandDat::fixtureFile()
 {
+    QTemporaryDir dir;
+    QVERIFY(CommandFixture::write(dir.filePath("command.dat")));
     CommandDat d;
-    QVERIFY(d.load(kRealDat));
-    QCOMPARE(d.entryCount(), 95);
+    QVERIFY(d.load(dir.filePath("command.dat")));
+    QCOMPARE(d.entryCount(), CommandFixture::kEntries);
     for (const TCommandIndex &row : d.commandIndex())
         QVERIFY(row.idx >= 0 && row.idx < d.entryCount());
-    QCOMPARE(d.find("1941"), 0);
-    QCOMPARE(d.find("1944"), 1);
+    QCOMPARE(d.find("skyraid"), 0);
+    QCOMPARE(d.find("brawlers"), 1);
     // Entries named together share one text; a name written after ", " keeps its blank.
-    QCOMPARE(d.find("mspacmab"), d.find("mspacman"));
-    QCOMPARE(d.find("sf2hf"), d.find(" sf2hfu"));
-    QCOMPARE(d.find("sf2hfu"), -1);
+    QCOMPARE(d.find("brawlersj"), d.find("brawlers"));
+    QCOMPARE(d.find(" brawlersu"), d.find("brawlers"));
+    QCOMPARE(d.find("brawlersu"), -1);
+    QCOMPARE(d.find("brawlersh"), 2);
+    // An entry without sections keeps its number; the next one is not shifted.
+    QCOMPARE(d.find("quiet"), 3);
+    QCOMPARE(d.entry(3), QString());
+    QCOMPARE(d.find("mazerunj"), 4);
 
-    const CommandDat::Sections s = CommandDat::splitSections(d.entry(d.find("sf2")));
-    QVERIFY(s.titles.size() > 5);
-    QCOMPARE(s.titles.value(0), "*---INFO---*");
-    QCOMPARE(s.titles.value(3), "Blanka");
-    QVERIFY(s.texts[3].startsWith("Blanka\r\n"));
-    QVERIFY(s.texts[3].contains("Rolling Attack                         ^4_6_+_P"));
-    // Comments and blank lines between sections belong to no section.
-    for (const QString &entry : d.commandList()) {
-        for (const QString &text : CommandDat::splitSections(entry).texts) {
-            QVERIFY2(!text.contains("##########"), qPrintable(text.left(40)));
-            QVERIFY(!text.contains("$info") && !text.contains("$cmd") && !text.contains("$end"));
-        }
-    }
+    const CommandDat::Sections s = CommandDat::splitSections(d.entry(d.find("brawlers")));
+    QCOMPARE(s.titles, (QStringList{"*---INFO---*", QStringLiteral("«Buttons»"), QStringLiteral("«Specials»"), "Ranger"}));
+    QVERIFY(s.texts[3].startsWith("Ranger\r\n"));
+    QVERIFY(s.texts[3].contains("Rolling Strike                         ^4_6_+_P\r\n"));
+    QVERIFY(s.texts[1].endsWith("^J: Strong Kick"));
+    QCOMPARE(strayLines(d), QString());
+}
+
+// A large real file, when one is named: every row points at an entry and the sections are clean.
+void TstCommandDat::realFile()
+{
+    const QString path = CommandFixture::realFile();
+    if (path.isEmpty())
+        QSKIP("no large command.dat: KESTRELAN_COMMAND_DAT names one");
+    CommandDat d;
+    QVERIFY(d.load(path));
+    QVERIFY(d.entryCount() > 0);
+    for (const TCommandIndex &row : d.commandIndex())
+        QVERIFY(row.idx >= 0 && row.idx < d.entryCount());
+    QCOMPARE(strayLines(d), QString());
 }
 
 void TstCommandDat::splitZipList_data()

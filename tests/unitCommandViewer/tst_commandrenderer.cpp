@@ -1,4 +1,5 @@
 #include "unitCommandViewer/CommandDat.h"
+#include "unitCommandViewer/CommandFixture.h"
 #include "unitCommandViewer/CommandRenderer.h"
 
 #include <QPainter>
@@ -7,8 +8,6 @@
 using namespace CommandRenderer;
 
 namespace {
-
-const QString kRealDat = QStringLiteral(KESTRELAN_SHARED_DATA "/command.dat");
 
 QImage render(const QString &text, bool mirror = false, bool zenToHan = false, double dpi = 96)
 {
@@ -70,6 +69,7 @@ private slots:
     void textBetweenIcons();
     void size();
     void highDensity();
+    void fixtureSections();
     void realSections();
 };
 
@@ -310,25 +310,33 @@ void TstCommandRenderer::highDensity()
     QVERIFY(!onlyGround(b.copy(2 * w + 15, 0, 6, side)));
 }
 
-// Every section of the real file renders to its number of lines, and no code
-// that the tables know is left as text in a line made only of codes.
-void TstCommandRenderer::realSections()
+// Every section of a file renders to its number of lines: the first section
+// that does not, else empty. SECTIONS counts the sections drawn.
+static QString misdrawnSection(const CommandDat &d, int &sections)
 {
-    CommandDat d;
-    QVERIFY(d.load(kRealDat));
-    const int w = columnWidth();
-    int sections = 0;
+    sections = 0;
     for (const QString &entry : d.commandList()) {
         for (const QString &text : CommandDat::splitSections(entry).texts) {
             ++sections;
             const QImage b = render(text);
             const QStringList lines = SplitByDelimiter("\r\n", ReplaceLongNames(text));
-            QCOMPARE(b.height(), kLinePitch * int(lines.size()));
+            if (b.height() != kLinePitch * int(lines.size()))
+                return text;
         }
     }
-    QVERIFY(sections > 500);
-    // "  _7_8_9" from the 1941 entry: three arrows after two blanks.
-    const CommandDat::Sections first = CommandDat::splitSections(d.entry(d.find("1941")));
+    return QString();
+}
+
+void TstCommandRenderer::fixtureSections()
+{
+    CommandDat d;
+    d.parse(QString::fromUtf8(CommandFixture::text()));
+    int sections = 0;
+    QCOMPARE(misdrawnSection(d, sections), QString());
+    QCOMPARE(sections, 11);
+    // "  _7_8_9" of the controls section: three arrows after two blanks.
+    const int w = columnWidth();
+    const CommandDat::Sections first = CommandDat::splitSections(d.entry(d.find("skyraid")));
     const QStringList lines = SplitByDelimiter("\r\n", first.texts[0]);
     const int row = int(lines.indexOf("  _7_8_9"));
     QVERIFY(row > 0);
@@ -339,6 +347,19 @@ void TstCommandRenderer::realSections()
     const QImage mirrored = render(first.texts[0], true);
     QCOMPARE(cellAt(mirrored, 2 * w, row * kLinePitch), 10);
     QCOMPARE(cellAt(mirrored, 6 * w, row * kLinePitch), 8);
+}
+
+// The same for a large real file, when one is named.
+void TstCommandRenderer::realSections()
+{
+    const QString path = CommandFixture::realFile();
+    if (path.isEmpty())
+        QSKIP("no large command.dat: KESTRELAN_COMMAND_DAT names one");
+    CommandDat d;
+    QVERIFY(d.load(path));
+    int sections = 0;
+    QCOMPARE(misdrawnSection(d, sections), QString());
+    QVERIFY(sections > 0);
 }
 
 QTEST_MAIN(TstCommandRenderer)

@@ -1,5 +1,6 @@
 #include "Common/Settings.h"
 #include "TestUtil.h"
+#include "unitCommandViewer/CommandFixture.h"
 #include "unitCommandViewer/CommandRenderer.h"
 #include "unitCommandViewer/CommandViewerRules.h"
 #include "unitCommandViewer/frmCommand.h"
@@ -17,8 +18,6 @@
 #include <QTest>
 
 namespace {
-
-const QString kRealData = QStringLiteral(KESTRELAN_SHARED_DATA);
 
 int screenWidth()
 {
@@ -44,7 +43,7 @@ class TstFrmCommand : public QObject {
     Q_OBJECT
 
 private slots:
-    void realFileSections();
+    void fixtureFileSections();
     void scrollAndOptions();
     void wheel();
     void autoResize_data();
@@ -56,17 +55,18 @@ private slots:
     void noFile();
 };
 
-void TstFrmCommand::realFileSections()
+void TstFrmCommand::fixtureFileSections()
 {
     QTemporaryDir program;
+    QVERIFY(CommandFixture::write(program.filePath("dats/command.dat")));
     TfrmCommand v(program.path());
     QVERIFY(!v.isVisible());
     QCOMPARE(v.windowTitle(), QStringLiteral("コマンドビューア"));
-    v.LoadCommandDat(kRealData);
+    v.LoadCommandDat(program.filePath("dats"));
     QVERIFY(v.datLoaded());
     v.setInitialIndex(2);
-    v.LoadCommand("1941", "1941");
-    // 1941 has two sections: the stored section waits for an entry that has it.
+    v.LoadCommand("skyraid", "skyraid");
+    // skyraid has two sections: the stored section waits for an entry that has it.
     QCOMPARE(v.cmbCommandType->count(), 2);
     QCOMPARE(v.cmbCommandType->currentIndex(), 0);
     QCOMPARE(v.initialIndex(), 2);
@@ -74,19 +74,20 @@ void TstFrmCommand::realFileSections()
     QCOMPARE(v.cmbCommandType->itemText(0), QString("[Controls]"));
     QCOMPARE(v.Image1->size(), v.picture().size());
     QVERIFY(v.picture().width() > 0);
-    v.LoadCommand("sf2", "sf2");
+    v.LoadCommand("brawlers", "brawlers");
     QCOMPARE(v.cmbCommandType->currentIndex(), 2);
-    QCOMPARE(v.cmbCommandType->currentText(), QString("«Inscriptions»"));
+    QCOMPARE(v.cmbCommandType->currentText(), QStringLiteral("«Specials»"));
     QCOMPARE(v.initialIndex(), -1);
-    v.LoadCommand("sf2ce", "sf2ce");
+    v.LoadCommand("brawlersh", "brawlers");
     QCOMPARE(v.cmbCommandType->currentIndex(), 0);
+    QCOMPARE(v.cmbCommandType->itemText(1), QString("Hack Moves"));
     // The picture is the section drawn as the renderer draws it.
     QImage expected;
     CommandRenderer::RenderCommandText(expected, v.commands()[0], CommandRenderer::Options{});
     QCOMPARE(v.picture(), expected);
     // A clone named after ", " has a blank in the file and matches nothing: its master's entry shows.
-    v.LoadCommand("sf2hfu", "sf2hf");
-    QVERIFY(v.commands().size() > 3);
+    v.LoadCommand("brawlersu", "brawlers");
+    QCOMPARE(v.cmbCommandType->itemText(3), QString("Ranger"));
 }
 
 void TstFrmCommand::scrollAndOptions()

@@ -39,13 +39,13 @@ Catalogue games()
 }
 
 // A program folder with the catalogue, a roms folder, and the recorder as the current profile.
-void makeProgramFolder(const QString &dir)
+TestUtil::FolderContents programFolder()
 {
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), games()));
-    QVERIFY(QDir(dir).mkpath("roms"));
-    TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
+    TestUtil::FolderContents folder{games(), {{"roms/", {}}}};
+    folder.files.push_back({"kestrelan.ini",
                         "### profiles and directories ###\r\n\r\nprofile Recorder\t" + RECORDER.toUtf8()
-                            + "\t\t-window\t-1\r\nprofile_no 0\r\n");
+                            + "\t\t-window\t-1\r\nprofile_no 0\r\n"});
+    return folder;
 }
 
 QStringList menuLines(QMenu *menu)
@@ -214,7 +214,7 @@ private slots:
     void aBadMemberLineKeepsTheListAsItWas()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("favorites.ini"), "f\tA\r\nx\tgalaga\r\n-1\tpacman\r\n");
         TForm1 f(dir.path());
         f.show();
@@ -242,7 +242,7 @@ private slots:
     void scanThenFavouritesThroughTheWindow()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("roms/galaga.zip"), {});
         TestUtil::writeFile(dir.filePath("roms/pacman.7z"), {});
         TestUtil::writeFile(dir.filePath("roms/unrelated.zip"), {});

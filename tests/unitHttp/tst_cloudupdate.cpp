@@ -51,12 +51,11 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &data)
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // An archive whose one stored member has a byte changed after its CRC was taken.
@@ -215,7 +214,7 @@ private slots:
         QFETCH(QString, line);
         m_settings.etagMame32j = savedTag;
         if (fileExists)
-            writeFile(path(QStringLiteral("mame32j.lst")), "old");
+            QVERIFY(writeFile(path(QStringLiteral("mame32j.lst")), "old"));
         TestHttpServer::Resource r{status, kLst, etag, sendLength};
         m_server->set("/repo/master/mame32j.lst", r);
         run(false);
@@ -259,7 +258,7 @@ private slots:
     void failedDownloadsKeepTheOldFile()
     {
         QFETCH(int, kind);
-        writeFile(path(QStringLiteral("mame32j.lst")), "old list");
+        QVERIFY(writeFile(path(QStringLiteral("mame32j.lst")), "old list"));
         m_settings.etagMame32j = QStringLiteral("\"old\"");
         for (const QByteArray p : {"/repo/master/folders/Version.ini", "/site/files/mameinfo_utf8.zip",
                                    "/site/files/history+u.zip", "/mamedev/mame/master/src/mame/mess.flt"})
@@ -322,8 +321,8 @@ private slots:
         const QString dats = datDir.isEmpty() ? m_dir->path() : path(datDir);
         const QStringList own{"kestrelan.data", "kestrelan.ini", "favorites.ini", "mame32j.lst", "mameinfo.dat"};
         for (const QString &name : own)
-            writeFile(QDir(dats).filePath(name), "mine");
-        writeFile(QDir(dats).filePath(QStringLiteral("history.dat")), "old history");
+            QVERIFY(writeFile(QDir(dats).filePath(name), "mine"));
+        QVERIFY(writeFile(QDir(dats).filePath(QStringLiteral("history.dat")), "old history"));
         QStringList expected = QDir(dats).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         if (datDir.isEmpty())
             expected << QStringLiteral("mess.flt");
@@ -368,7 +367,7 @@ private slots:
     {
         QFETCH(QByteArray, archive);
         QFETCH(QString, reason);
-        writeFile(path(QStringLiteral("dats/history.dat")), "old history");
+        QVERIFY(writeFile(path(QStringLiteral("dats/history.dat")), "old history"));
         m_settings.etagHistory = QStringLiteral("\"old\"");
         m_server->set("/site/files/history+u.zip", {200, archive, "\"bad\""});
         auto u = run(true);
@@ -424,7 +423,7 @@ private slots:
         QFETCH(TestHttpServer::Resource, served);
         QFETCH(QString, reason);
         m_settings.cloudDeadline = 1500;
-        writeFile(path(file), "old\tfile\n");
+        QVERIFY(writeFile(path(file), "old\tfile\n"));
         QDir().mkpath(path(QStringLiteral("dats")));
         m_settings.etagMame32j = m_settings.etagMessflt = m_settings.etagVersion = QStringLiteral("\"old\"");
         m_server->set(resource, served);
@@ -451,7 +450,7 @@ private slots:
     // A tag holding a line break is no tag, so it never reaches the settings file.
     void aTagWithALineBreakIsNoTag()
     {
-        writeFile(path(QStringLiteral("mame32j.lst")), "old\tlist\n");
+        QVERIFY(writeFile(path(QStringLiteral("mame32j.lst")), "old\tlist\n"));
         m_settings.etagMame32j = QStringLiteral("\"old\"");
         m_server->at("/repo/master/mame32j.lst").etag = "abc\rcv_top notanumber";
         auto u = run(true);

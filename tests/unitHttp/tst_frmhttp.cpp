@@ -36,7 +36,7 @@ QByteArray zipOf(const QByteArray &name, const QByteArray &data)
 
 const QByteArray kTitles = "\xEF\xBB\xBF" + QStringLiteral("dkong\tドンキーコング\tどんきーこんぐ\r\ngalaga\tギャラガ\tぎゃらが\r\n").toUtf8();
 
-void makeProgramFolder(const QString &dir, const QString &base)
+TestUtil::FolderContents programFolder(const QString &base)
 {
     Catalogue c = TestUtil::catalogueOf({"dkong", "galaga", "mappy", "pacman", "puckman", "xevious"});
     c.versionText = "0.251 ";
@@ -46,10 +46,11 @@ void makeProgramFolder(const QString &dir, const QString &base)
     c.sounds = QStringList{"Namco"};
     c[0].DescE = c[0].DescJ = c[0].Kana = QStringLiteral("Donkey Kong");
     c[1].DescE = c[1].DescJ = c[1].Kana = QStringLiteral("Galaga");
-    QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
-    TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
+    TestUtil::FolderContents folder{c, {}};
+    folder.files.push_back({"kestrelan.ini",
                         "\xEF\xBB\xBF### interface ###\r\ncloud_repository_url " + base.toUtf8() + "/repo\r\ncloud_site_url "
-                            + base.toUtf8() + "/site\r\ncloud_mame_url " + base.toUtf8() + "\r\n");
+                            + base.toUtf8() + "/site\r\ncloud_mame_url " + base.toUtf8() + "\r\n"});
+    return folder;
 }
 
 QString titleShown(TForm1 &f, const QString &zip)
@@ -84,7 +85,7 @@ private slots:
         server.set("/repo/master/mame32j.lst", {200, kTitles, "\"lst9\""});
         const QByteArray history = zipOf("history.dat", "$info=dkong\n$bio\n" + QByteArray(300000 - 23, 'h') + "\n$end\n");
         server.set("/site/files/history+u.zip", {200, history, "\"hi9\""});
-        makeProgramFolder(dir.path(), server.base());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder(server.base())));
 
         TForm1 f(dir.path());
         f.show();
@@ -152,7 +153,7 @@ private slots:
         TestHttpServer::Resource slow{200, QByteArray(400000, 'x'), "\"big\""};
         slow.stall = true;
         server.set("/repo/master/mame32j.lst", slow);
-        makeProgramFolder(dir.path(), server.base());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder(server.base())));
         TestUtil::writeFile(dir.filePath("mame32j.lst"), kTitles);
 
         TForm1 f(dir.path());
@@ -182,7 +183,7 @@ private slots:
         QTemporaryDir dir;
         TestHttpServer server;
         server.set("/repo/master/version.txt", {200, "276\n", "\"v\""});
-        makeProgramFolder(dir.path(), server.base());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder(server.base())));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());

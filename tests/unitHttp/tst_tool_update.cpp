@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "TestUtil.h"
 
 #include <zip.h>
 
@@ -21,10 +20,14 @@ class TestToolUpdate : public QObject {
         QStringList lines;
     };
 
-    // With PEAKFILE the tool runs under peak_rss, which writes its peak resident size there.
-    Run tool(const QString &dir, const QStringList &args, const QString &peakFile = QString())
+    // Runs in the folder CWD when one is given; with PEAKFILE the tool runs
+    // under peak_rss, which writes its peak resident size there.
+    Run tool(const QString &dir, const QStringList &args, const QString &cwd = QString(),
+             const QString &peakFile = QString())
     {
         QProcess p;
+        if (!cwd.isEmpty())
+            p.setWorkingDirectory(cwd);
         QSignalSpy done(&p, &QProcess::finished);
         const QStringList toolArgs = QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args;
         if (peakFile.isEmpty())
@@ -40,12 +43,13 @@ class TestToolUpdate : public QObject {
         return r;
     }
 
-    static void writeIni(const QString &dir, const QString &base, bool withSite = false)
+    [[nodiscard]] static bool writeIni(const QString &dir, const QString &base, bool withSite = false)
     {
         QFile f(QDir(dir).filePath(QStringLiteral("kestrelan.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF### interface ###\r\ncloud_repository_url " + base.toUtf8() + "/repo\r\ncloud_site_url "
-                + (withSite ? base.toUtf8() + "/site" : QByteArray()) + "\r\ncloud_mame_url " + base.toUtf8() + "\r\n");
+        const QByteArray text = "\xEF\xBB\xBF### interface ###\r\ncloud_repository_url " + base.toUtf8()
+            + "/repo\r\ncloud_site_url " + (withSite ? base.toUtf8() + "/site" : QByteArray()) + "\r\ncloud_mame_url "
+            + base.toUtf8() + "\r\n";
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 
     static QByteArray zipOf(const QByteArray &name, const QByteArray &data)
@@ -69,7 +73,7 @@ private slots:
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
         server.set("/repo/master/folders/Version.ini", {200, "[FOLDER_SETTINGS]\r\n\r\n[0.1]\r\ndkong\r\n", "\"ini2\""});
         server.set("/mamedev/mame/master/src/mame/mess.flt", {200, "coleco.cpp\n", "\"mf2\""});
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
 
         const Run check = tool(dir.path(), {QStringLiteral("--check")});
         QCOMPARE(check.code, 0);
@@ -124,9 +128,9 @@ private slots:
         server.set("/site/files/history+u.zip", {200, zipOf("history.dat", history), "\"bomb\""});
         history.clear();
         server.set("/mamedev/mame/master/src/mame/mess.flt", endless("coleco.cpp\n"));
-        writeIni(dir.path(), server.base(), true);
+        QVERIFY(writeIni(dir.path(), server.base(), true));
         const QString peakFile = dir.filePath(QStringLiteral("peak.txt"));
-        const Run r = tool(dir.path(), {}, peakFile);
+        const Run r = tool(dir.path(), {}, QString(), peakFile);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.lines.contains(QStringLiteral("mame32j.lst を保存。")), qPrintable(r.lines.join(u'|')));
         QVERIFY(r.lines.contains(QStringLiteral("history.dat を解凍。")));
@@ -150,7 +154,7 @@ private slots:
         TestHttpServer::Resource stalled{200, QByteArray(100000, 'x'), "\"lst\""};
         stalled.stall = true;
         server.set("/repo/master/mame32j.lst", stalled);
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
         QProcess p;
         QByteArray out;
         connect(&p, &QProcess::readyReadStandardOutput, this, [&] { out += p.readAllStandardOutput(); });
@@ -169,7 +173,7 @@ private slots:
         TestHttpServer server;
         server.set("/repo/master/version.txt", {200, "275\n", "\"v\""});
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "abc\rcv_top notanumber"});
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
         TestUtil::writeFile(dir.filePath(QStringLiteral("mame32j.lst")), "dkong\tDonkey Kong\t\r\n");
         QFile old(dir.filePath(QStringLiteral("kestrelan.ini")));
         QVERIFY(old.open(QIODevice::Append));
@@ -185,13 +189,36 @@ private slots:
         QVERIFY(!ini.readAll().contains("\rcv_top"));
     }
 
+    // A relative --dir names the folder once: the files and their tags land
+    // there, so the next check finds nothing new.
+    void relativeFolder()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath("prog")));
+        TestHttpServer server;
+        server.set("/repo/master/version.txt", {200, "275\n", "\"v\""});
+        server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
+        server.set("/repo/master/folders/Version.ini", {200, "[FOLDER_SETTINGS]\r\n\r\n[0.1]\r\ndkong\r\n", "\"ini2\""});
+        server.set("/mamedev/mame/master/src/mame/mess.flt", {200, "coleco.cpp\n", "\"mf2\""});
+        QVERIFY(writeIni(tmp.filePath("prog"), server.base()));
+        const Run full = tool(QStringLiteral("prog"), {}, tmp.path());
+        QCOMPARE(full.code, 0);
+        QVERIFY(QFileInfo::exists(tmp.filePath("prog/mame32j.lst")));
+        QVERIFY(QFileInfo::exists(tmp.filePath("prog/mess.flt")));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("prog/prog")));
+        const Run again = tool(QStringLiteral("prog"), {QStringLiteral("--check")}, tmp.path());
+        QCOMPARE(again.code, 0);
+        for (const char *name : {"mame32j.lst", "version.ini", "mess.flt"})
+            QVERIFY2(again.lines.contains(QString::fromUtf8(name) + QStringLiteral(": 最新版")), qPrintable(again.lines.join(u'\n')));
+    }
+
     void failuresGiveStatusOne()
     {
         QTemporaryDir dir;
         TestHttpServer server;
         server.set("/repo/master/version.txt", {200, "not a number\n", "\"v\""});
         server.set("/repo/master/mame32j.lst", {200, "dkong\tドンキーコング\t\r\n", "\"lst2\""});
-        writeIni(dir.path(), server.base());
+        QVERIFY(writeIni(dir.path(), server.base()));
         const Run r = tool(dir.path(), {});
         QCOMPARE(r.code, 1);
         QVERIFY(r.lines.contains(QStringLiteral("version.ini: ファイル情報取得失敗")));

@@ -26,7 +26,7 @@ void touch(const QString &path)
 }
 
 // A snapshot folder with one of each case.
-void makeSnap(const QString &snap, const QString &outside)
+[[nodiscard]] bool makeSnap(const QString &snap, const QString &outside)
 {
     touch(snap + "/sf2.png");
     touch(snap + "/sf2/0000.png");        // beside sf2.png: redundant
@@ -40,8 +40,9 @@ void makeSnap(const QString &snap, const QString &outside)
     touch(snap + "/Thumbs.db");           // not a picture
     touch(snap + "/.hidden.png");         // hidden: never touched
     touch(outside + "/keep.png");
-    QVERIFY(QFile::link(outside, snap + "/puckman"));          // a link to a folder outside
-    QVERIFY(QFile::link(outside + "/keep.png", snap + "/x.png")); // a link to a file outside
+    if (!QFile::link(outside, snap + "/puckman"))
+        return false;
+    return QFile::link(outside + "/keep.png", snap + "/x.png");
 }
 
 QStringList sorted(const std::vector<ShotCleaner::Row> &rows)
@@ -72,7 +73,7 @@ private slots:
     void classifiesEveryKindOfEntry()
     {
         QTemporaryDir dir, outside;
-        makeSnap(dir.filePath("snap"), outside.path());
+        QVERIFY(makeSnap(dir.filePath("snap"), outside.path()));
         const Catalogue c = machines();
         std::vector<ShotCleaner::Entry> entries;
         QVERIFY(ShotCleaner::classify(dir.filePath("snap"), c, {}, entries));
@@ -94,7 +95,7 @@ private slots:
     void theDialogAnalysesThenCleans()
     {
         QTemporaryDir dir, outside, bin;
-        makeSnap(dir.filePath("snap"), outside.path());
+        QVERIFY(makeSnap(dir.filePath("snap"), outside.path()));
         const Catalogue c = machines();
         Settings s;
         TForm6 form(c, s, dir.path());
@@ -155,7 +156,7 @@ private slots:
             c.records.push_back(TestUtil::record(z));
         std::sort(c.records.begin(), c.records.end(), [](const TRecordset &a, const TRecordset &b) { return a.ZipName < b.ZipName; });
         QVERIFY(CatalogueFile::write(dir.filePath("kestrelan.data"), c));
-        makeSnap(dir.filePath("snap"), outside.path());
+        QVERIFY(makeSnap(dir.filePath("snap"), outside.path()));
         const TestUtil::ToolRun r = TestUtil::runTool({"--dir", dir.path(), "shots", "analyse"});
         QCOMPARE(r.exitCode, 0);
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);

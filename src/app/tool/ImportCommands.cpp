@@ -1,0 +1,135 @@
+// import, parse-listxml and parse-listsoftware: the catalogue from MAME or from its saved lists.
+#include "app/tool/Tool.h"
+
+#include "Common/CatalogueFile.h"
+#include "Common/CurrentProfile.h"
+#include "Common/Launcher.h"
+#include "Common/Library.h"
+#include "Common/MameLocator.h"
+#include "Common/Settings.h"
+#include "Common/TextFile.h"
+#include "Unit2/CatalogueBuilder.h"
+#include "Unit2/ImportRun.h"
+#include "Unit2/SoftlistImport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Tool {
+
+namespace {
+
+int report(bool ok, const QStringList &messages)
+{
+    for (const QString &m : messages)
+        writeErr(m);
+    return ok ? Ok : Failed;
+}
+
+QString writtenMessage(int machines, const QString &dir)
+{
+    return QStringLiteral("%1 machines written to %2").arg(machines).arg(QDir(dir).filePath(CatalogueFile::fileName()));
+}
+
+// As after the window's first import: the MAME that built the catalogue becomes
+// the first profile, so that a launch works at once.
+bool addFirstProfile(const QString &dir, const QString &mameExe)
+{
+    Library library(dir);
+    Settings settings;
+    if (!loadLibrary(library, settings))
+        return false;
+    if (!Launcher::addFirstProfile(settings, QFileInfo(mameExe).absoluteFilePath()))
+        return true;
+    if (!SettingsFile::SaveSettings(dir, settings, library.catalogue)) {
+        writeErr(QStringLiteral("設定ファイル書き込み失敗。"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<QCommandLineOption> importOptions()
+{
+    return {
+        valued("mame", "EXE", "the MAME to run (default: the current profile's, else the one on the PATH)"),
+        flag("no-softlist", "leave out the software lists"),
+    };
+}
+
+int runImport(const Call &call)
+{
+    if (!call.args.isEmpty())
+        return call.usageError(QStringLiteral("unexpected argument: ") + call.args.first());
+    ImportRun::Options run;
+    run.mameExe = call.value("mame");
+    bool hadProfiles = true;
+    {
+        Settings settings;
+        try {
+            SettingsFile::LoadSettings(call.dir, settings);
+        } catch (const TextFile::ReadError &) {
+        }
+        hadProfiles = !settings.profiles.empty();
+        if (run.mameExe.isEmpty()) {
+            if (const int p = CurrentProfile::index(settings); p >= 0)
+                run.mameExe = settings.profiles[static_cast<size_t>(p)].ExePath;
+            if (run.mameExe.isEmpty())
+                run.mameExe = MameLocator::findOnPath();
+        }
+    }
+    if (run.mameExe.isEmpty() || !QFileInfo(run.mameExe).isFile()) {
+        writeErr(QStringLiteral("MAME実行ファイルが見つかりません。--mame で指定してください。"));
+        return Failed;
+    }
+    run.programDir = call.dir;
+    run.softlist = !call.isSet("no-softlist");
+    const Catalogue previous = previousCatalogue(call.dir);
+    run.previousVersion = previous.versionText;
+    run.previousMachines = previous.size();
+    StderrProgress progress;
+    const ImportRun::Outcome out = ImportRun::run(run, &progress);
+    if (out.ok)
+        writeErr(writtenMessage(out.machines, call.dir));
+    const int status = report(out.ok, out.messages);
+    if (status == Ok && !hadProfiles && !addFirstProfile(call.dir, run.mameExe))
+        return Failed;
+    return status;
+}
+
+QList<QCommandLineOption> parseListXmlOptions()
+{
+    return {flag("no-softlist", "leave out the software lists")};
+}
+
+int runParseListXml(const Call &call)
+{
+    if (call.args.size() != 1)
+        return call.usageError(call.args.isEmpty() ? QStringLiteral("no FILE") : QStringLiteral("one FILE only"));
+    StderrProgress progress;
+    try {
+        const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
+                                                        previousCatalogue(call.dir).versionText, &progress);
+        if (out.ok)
+            writeErr(writtenMessage(out.machines, call.dir));
+        return report(out.ok, out.messages);
+    } catch (const TextFile::ReadError &e) {
+        return report(false, {e.message(), CatalogueBuilder::listXmlFailedMessage()});
+    }
+}
+
+int runParseListSoftware(const Call &call)
+{
+    if (call.args.size() != 1)
+        return call.usageError(call.args.isEmpty() ? QStringLiteral("no FILE") : QStringLiteral("one FILE only"));
+    StderrProgress progress;
+    try {
+        const bool ok = SoftlistImport::ParseListSoftware(call.args[0], call.dir, &progress);
+        return report(ok, ok ? QStringList() : QStringList{SoftlistImport::failedMessage()});
+    } catch (const TextFile::ReadError &e) {
+        return report(false, {e.message(), SoftlistImport::failedMessage()});
+    }
+}
+
+} // namespace Tool
