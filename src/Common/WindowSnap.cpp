@@ -1,5 +1,7 @@
 #include "Common/WindowSnap.h"
 
+#include <QtGlobal>
+
 #include <cstdlib>
 
 namespace WindowSnap {
@@ -152,6 +154,21 @@ int changedEdges(const Rect &before, const Rect &after)
     if (before.bottom != after.bottom)
         edges |= Bottom;
     return edges;
+}
+
+QRect keptInside(const QRect &client, const Insets &frame, const QRect &work)
+{
+    if (work.isEmpty())
+        return client;
+    // Insets here are the frame's widths around the client area. A frame
+    // larger than the work area keeps its size and shows its top left.
+    const int outerW = client.width() + frame.left + frame.right;
+    const int outerH = client.height() + frame.top + frame.bottom;
+    int left = client.x() - frame.left;
+    int top = client.y() - frame.top;
+    left = qMax(work.left(), qMin(left, work.left() + work.width() - outerW));
+    top = qMax(work.top(), qMin(top, work.top() + work.height() - outerH));
+    return QRect(left + frame.left, top + frame.top, client.width(), client.height());
 }
 
 } // namespace WindowSnap

@@ -614,15 +614,20 @@ void TForm1::foldersChanged(bool datChanged, bool langChanged)
     }
     if (datChanged)
         m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Library::Report report;
     if (langChanged) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Library::Report report;
         m_library.rereadTitles(m_settings, report, true);
         m_library.list.titlesChanged();
-        UpdateListView();
-        QApplication::restoreOverrideCursor();
-        showReport(report);
     }
+    // The list is rebuilt and the selected game shown again, so that the
+    // panes follow the new folders (a new snapshot folder shows its picture).
+    UpdateListView();
+    if (ListView1->selectionModel()->currentIndex().isValid())
+        ListView1SelectItem();
+    QApplication::restoreOverrideCursor();
+    if (langChanged)
+        showReport(report);
 }
 
 bool TForm1::FormShow()

@@ -105,8 +105,14 @@ void WindowSnapper::check(Side &self, Side &target, bool isMain)
     if (!w->isVisible() || w->isMaximized() || w->isMinimized() || w->isFullScreen())
         return;
     const Rect now = frameOf(w);
+    // Where the window was, framed as it is now: the window manager may have
+    // put its frame around the window since, without a move of the client
+    // area to tell, and the first drag then starts from a frameless rectangle.
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    self.last = Rect::of(self.lastClient.adjusted(f.x() - g.x(), f.y() - g.y(), f.right() - g.right(), f.bottom() - g.bottom()));
     // A frame that the window manager put around the window, or took away, is no drag.
-    if (now == self.last || w->geometry() == self.lastClient) {
+    if (now == self.last || g == self.lastClient) {
         self.last = now;
         return;
     }

@@ -1,5 +1,7 @@
 #include "unitSoftwareList/frmSoftwareList.h"
 
+#include "Unit1/WindowPlacement.h"
+
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Unit1/GameTableView.h"
@@ -416,8 +418,8 @@ void TfrmSoftwareList::applySettings(const Settings &s, const QRect &mainGeometr
     const int top = s.swTop.value_or(mainGeometry.y());
     const int width = qMax(s.swWidth, minimumWidth());
     const int height = qMax(s.swHeight, minimumHeight());
-    setGeometry(SoftwareList::placedLeft(left, width, screenWidth),
-                SoftwareList::placedTop(top, workAreaBottom, mainGeometry.y()), width, height);
+    WindowPlacement::place(this, QRect(SoftwareList::placedLeft(left, width, screenWidth),
+                                       SoftwareList::placedTop(top, workAreaBottom, mainGeometry.y()), width, height));
     chkAlwaysOnTop->setChecked(s.swAlwaysOnTop);
     chkAlwaysOnTopClick(s.swAlwaysOnTop);
     QHeaderView *h = ListView1->horizontalHeader();
@@ -440,7 +442,7 @@ void TfrmSoftwareList::applySettings(const Settings &s, const QRect &mainGeometr
 void TfrmSoftwareList::gatherSettings(Settings &s) const
 {
     s.swVisible = isVisible();
-    const QRect g = geometry();
+    const QRect g = WindowPlacement::stored(this);
     s.swLeft = g.x();
     s.swTop = g.y();
     s.swWidth = g.width();
