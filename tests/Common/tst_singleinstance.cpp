@@ -118,13 +118,13 @@ private slots:
         setDisplay(":7");
         QProcess first;
         first.setProcessEnvironment(env);
-        first.start(KESTRELAN_GUI, {});
+        first.start(TestUtil::built(KESTRELAN_GUI), {});
         QVERIFY(first.waitForStarted());
         // It listens once it holds the session.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::serverPath()), 20000);
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(KESTRELAN_GUI, {});
+        second.start(TestUtil::built(KESTRELAN_GUI), {});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
