@@ -160,14 +160,16 @@ QRect keptInside(const QRect &client, const Insets &frame, const QRect &work)
 {
     if (work.isEmpty())
         return client;
-    // Insets here are the frame's widths around the client area. A frame
-    // larger than the work area keeps its size and shows its top left.
-    const int outerW = client.width() + frame.left + frame.right;
-    const int outerH = client.height() + frame.top + frame.bottom;
-    int left = client.x() - frame.left;
-    int top = client.y() - frame.top;
-    left = qMax(work.left(), qMin(left, work.left() + work.width() - outerW));
-    top = qMax(work.top(), qMin(top, work.top() + work.height() - outerH));
+    // Insets here are the frame's widths around the client area. Along an
+    // axis where the frame fits it goes wholly inside; where it is larger than
+    // the work area, its near edge (the title bar's) stays inside.
+    auto axis = [](int pos, int size, int lo, int length) {
+        if (size <= length)
+            return qBound(lo, pos, lo + length - size);
+        return pos >= lo && pos < lo + length ? pos : lo;
+    };
+    const int left = axis(client.x() - frame.left, client.width() + frame.left + frame.right, work.left(), work.width());
+    const int top = axis(client.y() - frame.top, client.height() + frame.top + frame.bottom, work.top(), work.height());
     return QRect(left + frame.left, top + frame.top, client.width(), client.height());
 }
 

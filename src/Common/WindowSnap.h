@@ -82,8 +82,9 @@ QPoint travelled(const QPoint &other, const QPoint &oldMain, const QPoint &newMa
 int changedEdges(const Rect &before, const Rect &after);
 
 // A window restored at CLIENT (its client area) with a frame of FRAME around
-// it: moved so that the whole frame lies in WORK; a frame larger than WORK
-// keeps its size with its top left (the title bar) inside. The size never
+// it: moved so that the whole frame lies in WORK; along an axis where the
+// frame is larger than WORK, its near edge (the title bar's) is kept inside
+// instead. The size never
 // changes, and a place that already lies inside comes back unchanged, so a
 // restored window never creeps.
 QRect keptInside(const QRect &client, const Insets &frame, const QRect &work);

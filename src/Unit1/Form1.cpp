@@ -1,4 +1,5 @@
 #include "Unit1/Form1.h"
+#include "Unit1/WindowPlacement.h"
 
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
@@ -145,7 +146,16 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_http = new TfrmHttp(m_programDir, m_settings, this);
     connectHandlers();
     connectSelectionRoad();
-    resize(m_settings.windowWidth, m_settings.windowHeight);
+    // Placed where it was left before it is first shown: a window manager
+    // then maps it there, instead of at a place of its own choosing that the
+    // start's placement would have to race. A bad file is the start's to report.
+    Settings stored;
+    try {
+        SettingsFile::LoadSettings(m_programDir, stored);
+    } catch (const TextFile::ReadError &) {
+        stored = Settings();
+    }
+    WindowPlacement::place(this, QRect(stored.windowX, stored.windowY, stored.windowWidth, stored.windowHeight));
     m_form2 = new TForm2(m_settings, m_programDir, this);
     m_selection->clear();
 }
@@ -693,7 +703,9 @@ bool TForm1::FormShow()
     if (m_settings.swVisible)
         showQuietly(m_sw);
     // The windows' own placements are settled before the user's moves count.
-    QTimer::singleShot(0, m_snap, [this] { m_snap->setActive(true); });
+    m_snap->activateWhenSettled([this] {
+        return WindowPlacement::settled(this) && (!m_sw->isVisible() || WindowPlacement::settled(m_sw));
+    });
     if (m_settings.cvVisible)
         showQuietly(m_command);
     if (m_settings.swVisible || m_settings.cvVisible)

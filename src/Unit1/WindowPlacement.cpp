@@ -13,6 +13,8 @@ namespace WindowPlacement {
 
 namespace {
 
+const char *const kPlaced = "kestrelanPlacedClient";
+
 WindowSnap::Insets frameOf(const QWidget *w)
 {
     const QRect f = w->frameGeometry();
@@ -26,12 +28,14 @@ bool framed(const QWidget *w)
     return w->frameGeometry() != w->geometry();
 }
 
-// Checks a placed window once more when the window manager has framed it:
-// the frame is not known before the window is shown, and it may arrive
-// without the window's own geometry changing.
+// Places a window once more when the window manager has framed it: the
+// frame is not known before the window is shown, and it may arrive without
+// the window's own geometry changing. The place asked for is the one kept
+// inside, not the geometry of the moment, which may still be the window
+// manager's first idea of where a new window goes.
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(QWidget *w) : QObject(w), m_widget(w)
+    FrameWatch(QWidget *w, const QRect &client) : QObject(w), m_widget(w), m_client(client)
     {
         setObjectName(QStringLiteral("windowPlacementWatch"));
         w->installEventFilter(this);
@@ -59,7 +63,12 @@ public:
             if (m_handle)
                 m_handle->removeEventFilter(this);
             m_widget = nullptr;
-            keepInside(w);
+            if (!w->isMaximized() && !w->isMinimized() && !w->isFullScreen()) {
+                const QRect at = WindowSnap::keptInside(m_client, frameOf(w), workArea());
+                w->setProperty(kPlaced, at);
+                if (w->geometry() != at)
+                    w->setGeometry(at);
+            }
             deleteLater();
         }
         return false;
@@ -76,6 +85,7 @@ private:
 
     QPointer<QWidget> m_widget;
     QPointer<QWindow> m_handle;
+    QRect m_client;
 };
 
 // Remembers whether the window was maximised before it was minimised: the
@@ -127,11 +137,19 @@ void place(QWidget *w, const QRect &client)
 {
     const QRect at = WindowSnap::keptInside(client, frameOf(w), workArea());
     w->setGeometry(at);
+    w->setProperty(kPlaced, at);
     stateOf(w);
     if (QObject *old = w->findChild<QObject *>(QStringLiteral("windowPlacementWatch"), Qt::FindDirectChildrenOnly))
         delete old;
     if (!framed(w) || !w->isVisible())
-        new FrameWatch(w);
+        new FrameWatch(w, client);
+}
+
+bool settled(const QWidget *w)
+{
+    const QRect placed = w->property(kPlaced).toRect();
+    const bool waiting = w->findChild<QObject *>(QStringLiteral("windowPlacementWatch"), Qt::FindDirectChildrenOnly);
+    return !waiting && (placed.isNull() || w->geometry() == placed);
 }
 
 void keepInside(QWidget *w)
@@ -147,6 +165,19 @@ void keepInside(QWidget *w)
 QRect stored(const QWidget *w)
 {
     return w->isMaximized() || w->isMinimized() || w->isFullScreen() ? w->normalGeometry() : w->geometry();
+}
+
+void setStaysOnTop(QWidget *w, bool on)
+{
+    if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool visible = w->isVisible();
+    const QRect client = w->geometry();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    w->setGeometry(client);
+    // Changing a window's flags hides it.
+    if (visible)
+        w->show();
 }
 
 void bringForward(QWidget *w)

@@ -1,10 +1,13 @@
 #include "Unit1/WindowSnapper.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 using WindowSnap::Rect;
 
@@ -50,6 +53,25 @@ void WindowSnapper::setActive(bool active)
         s->lastClient = s->window->geometry();
         s->expected.reset();
     }
+}
+
+void WindowSnapper::activateWhenSettled(std::function<bool()> settled)
+{
+    if (!m_settling) {
+        m_settling = new QTimer(this);
+        m_settling->setInterval(50);
+    }
+    m_settling->disconnect();
+    auto deadline = std::make_shared<QElapsedTimer>();
+    deadline->start();
+    auto check = [this, settled, deadline] {
+        if (!settled() && deadline->elapsed() < 5000)
+            return;
+        m_settling->stop();
+        setActive(true);
+    };
+    connect(m_settling, &QTimer::timeout, this, check);
+    m_settling->start();
 }
 
 void WindowSnapper::setDragPause(int ms)

@@ -206,13 +206,7 @@ void TfrmCommand::redrawKeepingScroll()
 
 void TfrmCommand::chkAlwaysOnTopClick(bool on)
 {
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing a window's flags hides it.
-    if (visible)
-        show();
+    WindowPlacement::setStaysOnTop(this, on);
 }
 
 int TfrmCommand::screenRight() const

@@ -379,11 +379,7 @@ void TfrmSoftwareList::launch()
 
 void TfrmSoftwareList::chkAlwaysOnTopClick(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing a window's flags hides it.
-    if (shown)
-        show();
+    WindowPlacement::setStaysOnTop(this, on);
 }
 
 void TfrmSoftwareList::bindActions(QAction *actVSoftwarelist, QAction *actDelAllCfg)

@@ -176,7 +176,10 @@ private slots:
         QTest::newRow("far up and left") << QRect(-500, -30, 400, 300) << QRect(1, 20, 400, 300);
         QTest::newRow("past the right edge") << QRect(1193, 40, 600, 800) << QRect(999, 40, 600, 800);
         QTest::newRow("below the bottom") << QRect(100, 1100, 400, 300) << QRect(100, 859, 400, 300);
-        QTest::newRow("wider than the work area") << QRect(50, 50, 2000, 300) << QRect(1, 50, 2000, 300);
+        QTest::newRow("wider than the work area") << QRect(50, 50, 2000, 300) << QRect(50, 50, 2000, 300);
+        QTest::newRow("wider, its left edge off") << QRect(-100, 50, 2000, 300) << QRect(1, 50, 2000, 300);
+        QTest::newRow("taller, its title bar off") << QRect(50, 10, 300, 2000) << QRect(50, 20, 300, 2000);
+        QTest::newRow("taller, below the bottom") << QRect(50, 1300, 300, 2000) << QRect(50, 20, 300, 2000);
     }
     void keptInsideTheWorkArea()
     {

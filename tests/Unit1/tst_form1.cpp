@@ -8,6 +8,7 @@
 #include "Unit1/WindowPlacement.h"
 #include "Unit1/WindowSnapper.h"
 #include "unitCommandViewer/frmCommand.h"
+#include "unitSoftwareList/frmSoftwareList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -689,6 +690,7 @@ private slots:
         QWidget *list = f.softwareList();
         auto framed = [](QWidget *w) { return w->isVisible() && w->frameGeometry() != w->geometry(); };
         QTRY_VERIFY_WITH_TIMEOUT(framed(&f) && framed(list), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.findChild<WindowSnapper *>()->active(), 10000);
         // Brought against the main window's right edge, where it snaps.
         list->move(f.frameGeometry().topRight() + QPoint(3, 0));
         QTRY_COMPARE_WITH_TIMEOUT(list->frameGeometry().left(), f.frameGeometry().right() + 1, 10000);
@@ -769,6 +771,8 @@ private slots:
     void everyShortcutWorksAfterTheMenuBar()
     {
         QFETCH(bool, click);
+        if (click && QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the offscreen platform gives a clicked menu bar no keyboard (the framed run clicks)");
         QTemporaryDir dir;
         makeProgramFolder(dir.path());
         TForm1 f(dir.path());
