@@ -16,7 +16,7 @@ QString resolve(const QString &executableDir)
 {
     const QDir exe(executableDir);
     if (!isBuildTree(exe)) {
-        for (const char *marker : {"portable.txt", "kestrelan.ini", "kestrelan.data"}) {
+        for (const char *marker : {"portable.txt", "kestrelan.ini", "kestrelan.data", "kestrelan.res"}) {
             if (QFileInfo::exists(exe.filePath(QString::fromLatin1(marker))))
                 return exe.absolutePath();
         }

@@ -6,7 +6,8 @@
 namespace ProgramFolder {
 
 // The executable's folder when it is set up for portable use (it holds
-// portable.txt, kestrelan.ini or kestrelan.data) and is not a build tree;
+// portable.txt, kestrelan.ini, kestrelan.data or the old catalogue
+// kestrelan.res) and is not a build tree;
 // otherwise the per-user data folder, created when missing.
 QString resolve(const QString &executableDir);
 

@@ -70,11 +70,15 @@ FolderIndex::FolderIndex(const QString &path) : m_path(path)
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if (name.endsWith(kZip))
-            m_zip.insert(name.chopped(4));
-        else if (name.endsWith(k7z))
-            m_7z.insert(name.chopped(3));
-        if (it.fileInfo().isDir())
+        // An archive is a file (or a link to one); a folder named like one is none.
+        const QFileInfo info = it.fileInfo();
+        if (info.isFile()) {
+            if (name.endsWith(kZip))
+                m_zip.insert(name.chopped(4));
+            else if (name.endsWith(k7z))
+                m_7z.insert(name.chopped(3));
+        }
+        if (info.isDir())
             m_dirs.insert(name);
     }
 }
@@ -187,10 +191,13 @@ bool splitScan(const Catalogue &c, std::vector<FolderIndex> &folders, Result &ou
 
 bool sampleScan(const Catalogue &c, const QString &sampleDir, Result &out, Progress *progress)
 {
-    // Only .zip counts for samples.
+    // Only .zip counts for samples, and only a file (or a link to one).
     QSet<QString> zips;
-    for (const QString &name : entries(sampleDir)) {
-        if (name.endsWith(kZip))
+    QDirIterator it(sampleDir, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.endsWith(kZip) && it.fileInfo().isFile())
             zips.insert(name.chopped(4));
     }
     const int n = c.size();

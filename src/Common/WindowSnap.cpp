@@ -1,5 +1,7 @@
 #include "Common/WindowSnap.h"
 
+#include <QtGlobal>
+
 #include <cstdlib>
 
 namespace WindowSnap {
@@ -152,6 +154,23 @@ int changedEdges(const Rect &before, const Rect &after)
     if (before.bottom != after.bottom)
         edges |= Bottom;
     return edges;
+}
+
+QRect keptInside(const QRect &client, const Insets &frame, const QRect &work)
+{
+    if (work.isEmpty())
+        return client;
+    // Insets here are the frame's widths around the client area. Along an
+    // axis where the frame fits it goes wholly inside; where it is larger than
+    // the work area, its near edge (the title bar's) stays inside.
+    auto axis = [](int pos, int size, int lo, int length) {
+        if (size <= length)
+            return qBound(lo, pos, lo + length - size);
+        return pos >= lo && pos < lo + length ? pos : lo;
+    };
+    const int left = axis(client.x() - frame.left, client.width() + frame.left + frame.right, work.left(), work.width());
+    const int top = axis(client.y() - frame.top, client.height() + frame.top + frame.bottom, work.top(), work.height());
+    return QRect(left + frame.left, top + frame.top, client.width(), client.height());
 }
 
 } // namespace WindowSnap

@@ -81,4 +81,12 @@ QPoint travelled(const QPoint &other, const QPoint &oldMain, const QPoint &newMa
 // The dragged edges when a window's rectangle went from BEFORE to AFTER.
 int changedEdges(const Rect &before, const Rect &after);
 
+// A window restored at CLIENT (its client area) with a frame of FRAME around
+// it: moved so that the whole frame lies in WORK; along an axis where the
+// frame is larger than WORK, its near edge (the title bar's) is kept inside
+// instead. The size never
+// changes, and a place that already lies inside comes back unchanged, so a
+// restored window never creeps.
+QRect keptInside(const QRect &client, const Insets &frame, const QRect &work);
+
 } // namespace WindowSnap

@@ -21,12 +21,16 @@ public:
     const QHash<QString, QAction *> &all() const { return m_actions; }
     QWidget *owner() const { return m_owner; }
 
-    // A menu line for an action. A caption of its own (the menus word some
-    // commands differently, with their own mnemonic) makes a line that mirrors
-    // the action's state. A line that follows the caption shows the action's
-    // caption as it changes, with the line's own mnemonic.
+    // Puts the action itself in MENU: one QAction per command, so its shortcut
+    // is never ambiguous whatever menus show it. A caption of the line's own
+    // (the menus word some commands differently, with their own mnemonic) is
+    // the action's text while that menu is open; a line that follows the
+    // caption shows the action's caption as it changes, with the line's mnemonic.
     enum class Caption { Own, Follow };
     QAction *menuItem(QMenu *menu, const char *name, const char *caption = nullptr, Caption mode = Caption::Own) const;
+
+    // What MENU shows for ACTION (the line's caption when it has one).
+    static QString menuCaption(const QMenu *menu, const QAction *action);
 
     // The action's CAPTION with the mnemonic of the line's caption OWN (unless CAPTION has one inside).
     static QString followedCaption(const QString &caption, const QString &own);

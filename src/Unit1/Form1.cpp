@@ -1,4 +1,5 @@
 #include "Unit1/Form1.h"
+#include "Unit1/WindowPlacement.h"
 
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
@@ -146,7 +147,16 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_http = new TfrmHttp(m_programDir, m_settings, this);
     connectHandlers();
     connectSelectionRoad();
-    resize(m_settings.windowWidth, m_settings.windowHeight);
+    // Placed where it was left before it is first shown: a window manager
+    // then maps it there, instead of at a place of its own choosing that the
+    // start's placement would have to race. A bad file is the start's to report.
+    Settings stored;
+    try {
+        SettingsFile::LoadSettings(m_programDir, stored);
+    } catch (const TextFile::ReadError &) {
+        stored = Settings();
+    }
+    WindowPlacement::place(this, QRect(stored.windowX, stored.windowY, stored.windowWidth, stored.windowHeight));
     m_form2 = new TForm2(m_settings, m_programDir, this);
     m_selection->clear();
 }
@@ -615,15 +625,20 @@ void TForm1::foldersChanged(bool datChanged, bool langChanged)
     }
     if (datChanged)
         m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Library::Report report;
     if (langChanged) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Library::Report report;
         m_library.rereadTitles(m_settings, report, true);
         m_library.list.titlesChanged();
-        UpdateListView();
-        QApplication::restoreOverrideCursor();
-        showReport(report);
     }
+    // The list is rebuilt and the selected game shown again, so that the
+    // panes follow the new folders (a new snapshot folder shows its picture).
+    UpdateListView();
+    if (ListView1->selectionModel()->currentIndex().isValid())
+        ListView1SelectItem();
+    QApplication::restoreOverrideCursor();
+    if (langChanged)
+        showReport(report);
 }
 
 bool TForm1::FormShow()
@@ -689,7 +704,9 @@ bool TForm1::FormShow()
     if (m_settings.swVisible)
         showQuietly(m_sw);
     // The windows' own placements are settled before the user's moves count.
-    QTimer::singleShot(0, m_snap, [this] { m_snap->setActive(true); });
+    m_snap->activateWhenSettled([this] {
+        return WindowPlacement::settled(this) && (!m_sw->isVisible() || WindowPlacement::settled(m_sw));
+    });
     if (m_settings.cvVisible)
         showQuietly(m_command);
     if (m_settings.swVisible || m_settings.cvVisible)

@@ -1,5 +1,6 @@
 // The main window's widgets, its panels and the sizes they keep.
 #include "Unit1/Form1.h"
+#include "Unit1/WindowPlacement.h"
 
 #include "Unit1/GameListModel.h"
 #include "Unit1/GameTableView.h"
@@ -175,9 +176,15 @@ void TForm1::buildLayout()
     edit->setContentsMargins(4, 4, 4, 4);
     auto *hideEditor = new QToolButton(Panel7);
     hideEditor->setObjectName(QStringLiteral("SpeedButton2"));
-    hideEditor->setDefaultAction(action("actVEditor"));
+    // The button hides the panel with an icon of its own: as the action's
+    // button it would take the action's (missing) icon and show its caption.
     hideEditor->setToolButtonStyle(Qt::ToolButtonIconOnly);
     hideEditor->setIcon(Icons::main(Icons::Collapse));
+    hideEditor->setAutoRaise(true);
+    connect(hideEditor, &QToolButton::clicked, this, [this] { action("actVEditor")->trigger(); });
+    auto editorTip = [this, hideEditor] { hideEditor->setToolTip(action("actVEditor")->iconText()); };
+    editorTip();
+    connect(action("actVEditor"), &QAction::changed, hideEditor, editorTip);
     Edit1 = field("Edit1", Panel7);
     QFont bold = Edit1->font();
     bold.setBold(true);
@@ -351,7 +358,7 @@ void TForm1::setSearchBarVisible(bool visible)
 // the window is placed at start) cannot shift it between a close and a start.
 void TForm1::applyLayout(const Settings &s)
 {
-    setGeometry(s.windowX, s.windowY, s.windowWidth, s.windowHeight);
+    WindowPlacement::place(this, QRect(s.windowX, s.windowY, s.windowWidth, s.windowHeight));
     if (s.windowState == 2)
         setWindowState(Qt::WindowMaximized);
     else if (s.windowState == 0)
@@ -371,7 +378,7 @@ void TForm1::applyLayout(const Settings &s)
 
 void TForm1::gatherLayout(Settings &s) const
 {
-    const QRect g = normalGeometry();
+    const QRect g = WindowPlacement::stored(this);
     s.windowState = isMaximized() ? 2 : (isMinimized() ? 0 : 1);
     s.windowX = g.x();
     s.windowY = g.y();

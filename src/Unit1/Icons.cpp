@@ -8,7 +8,7 @@ namespace Icons {
 
 namespace {
 
-enum class Shape { Circle, Ring, Square, Text, Check, Cross, Question, Dash, Folder, Chevron };
+enum class Shape { Circle, Ring, Square, Text, Check, Cross, Question, Dash, Folder, Chevron, Joystick };
 
 struct Glyph {
     Shape shape;
@@ -40,6 +40,7 @@ Glyph mainGlyph(int index)
     case 32: return {Shape::Chevron, kBlue, QStringLiteral("up")};
     case 33: return {Shape::Chevron, kBlue, QStringLiteral("down")};
     case 47: return {Shape::Question, kRed, {}};
+    case 49: return {Shape::Joystick, kRed, {}};
     default:
         if (index >= 39 && index <= 46) {
             const int s = (index - 39) % 4;
@@ -126,13 +127,30 @@ void draw(QPainter &p, const Glyph &g)
             p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
         }
         break;
-    case Shape::Chevron:
-        p.setPen(QPen(g.color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (g.text == QLatin1String("up"))
-            p.drawPolyline(QPolygonF{{3.5, 10.5}, {8, 5.5}, {12.5, 10.5}});
-        else
-            p.drawPolyline(QPolygonF{{3.5, 5.5}, {8, 10.5}, {12.5, 5.5}});
+    case Shape::Chevron: {
+        // Two stacked chevrons, equal on both sides: a single one reads as a tick.
+        p.setPen(QPen(g.color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const bool up = g.text == QLatin1String("up");
+        for (qreal y : {4.0, 8.5}) {
+            if (up)
+                p.drawPolyline(QPolygonF{{3.5, y + 4}, {8, y}, {12.5, y + 4}});
+            else
+                p.drawPolyline(QPolygonF{{3.5, y}, {8, y + 4}, {12.5, y}});
+        }
         return;
+    }
+    case Shape::Joystick: {
+        // The command viewer: an arcade stick on its base.
+        p.setPen(pen);
+        p.setBrush(QColor(60, 60, 70));
+        p.drawRoundedRect(QRectF(2, 10.5, 12, 4), 1.5, 1.5);
+        p.setPen(QPen(QColor(90, 90, 90), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 11), QPointF(8, 6));
+        p.setPen(QPen(g.color.darker(140), 1.0));
+        p.setBrush(g.color);
+        p.drawEllipse(QRectF(5, 1.5, 6, 6));
+        return;
+    }
     case Shape::Text:
         break;
     }

@@ -1,6 +1,7 @@
 #include "Unit1/JoystickPoller.h"
 
 #include "Common/Settings.h"
+#include "Unit1/KeyboardRepeat.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,6 +20,7 @@ JoystickPoller::JoystickPoller(QWidget *window, Settings &settings, QAbstractIte
       m_timer(new QTimer(this))
 {
     m_clock.start();
+    m_nav.setRepeatDelay(KeyboardRepeat::delay());
     m_source = [this] { return readSdl(); };
     m_timer->setObjectName(QStringLiteral("JoyTimer"));
     m_timer->setInterval(kInterval);

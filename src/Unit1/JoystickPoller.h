@@ -38,6 +38,8 @@ public:
     // One poll now (the timer calls it).
     void poll();
     bool joystickOpen() const;
+    // How long a held direction waits before it repeats (the keyboard's delay).
+    int repeatDelay() const { return m_nav.repeatDelay(); }
 
 private:
     std::optional<JoySample> readSdl();

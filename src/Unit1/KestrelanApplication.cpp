@@ -3,7 +3,10 @@
 #include "Common/TextFile.h"
 #include "Unit1/Form1.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
@@ -25,4 +28,17 @@ void KestrelanApplication::report(const QString &message)
         mainWindow->unhandledError(message);
     else
         QMessageBox::critical(nullptr, QStringLiteral("Kestrelan"), message);
+}
+
+QTranslator *KestrelanApplication::installQtTranslations(QCoreApplication *app)
+{
+    auto *qt = new QTranslator(app);
+    // qt_ja gathers qtbase_ja and the other modules' catalogues.
+    if (!qt->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(qt);
+    return qt;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+class QTranslator;
 class TForm1;
 
 // The application of the window program: errors that escape a handler end up
@@ -15,4 +16,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
     // Shows MESSAGE through the main window's handler (or a plain box without one).
     void report(const QString &message);
+
+    // Qt's own texts (message box buttons, the standard dialogs, the edit
+    // boxes' context menus) in Japanese, whatever the desktop's language:
+    // the program's own texts are Japanese. False when Debian's
+    // qt6-translations-l10n is not installed (nullptr); Qt's texts then stay English.
+    static QTranslator *installQtTranslations(QCoreApplication *app);
 };

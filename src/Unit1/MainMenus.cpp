@@ -147,7 +147,7 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     r.menuItem(view, "actVInfoPane", "情報パネルを表示(&X)", ActionRegistry::Caption::Follow);
     view->addSeparator();
     r.menuItem(view, "actVCommand");
-    r.menuItem(view, "actVSoftwarelist", "ソフトウェアリストを表示(&W)");
+    r.menuItem(view, "actVSoftwarelist", "ソフトウェアリストを表示(&W)", ActionRegistry::Caption::Follow);
     r.menuItem(view, "actTreeList", "ツリーリスト表示(&V)");
 
     QMenu *options = bar->addMenu(QStringLiteral("設定(&S)"));

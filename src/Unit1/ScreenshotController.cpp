@@ -1,6 +1,7 @@
 #include "Unit1/ScreenshotController.h"
 
 #include "Common/Settings.h"
+#include "Common/Trash.h"
 #include "Unit1/ScreenshotView.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ void ScreenshotController::actDelScreenShotExecute()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (!QFile::moveToTrash(QFileInfo(path).absoluteFilePath())) {
+    if (!Trash::move(QFileInfo(path).absoluteFilePath())) {
         QMessageBox::warning(m_view->window(), QStringLiteral("Kestrelan"), QStringLiteral("エラーが起きました。"));
         return;
     }

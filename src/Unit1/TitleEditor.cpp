@@ -118,10 +118,16 @@ void TitleEditor::kanaChanged()
 
 void TitleEditor::undo()
 {
-    m_w.edtDescJ->setText(m_oldDescJ);
-    descJChanged();
-    m_w.edtKana->setText(m_oldKana);
-    kanaChanged();
+    // A field's change handler runs only when its text changes, so an undo
+    // with nothing edited leaves the titles unmarked.
+    if (m_w.edtDescJ->text() != m_oldDescJ) {
+        m_w.edtDescJ->setText(m_oldDescJ);
+        descJChanged();
+    }
+    if (m_w.edtKana->text() != m_oldKana) {
+        m_w.edtKana->setText(m_oldKana);
+        kanaChanged();
+    }
 }
 
 void TitleEditor::copyKana()

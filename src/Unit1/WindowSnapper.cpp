@@ -1,10 +1,13 @@
 #include "Unit1/WindowSnapper.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 using WindowSnap::Rect;
 
@@ -50,6 +53,25 @@ void WindowSnapper::setActive(bool active)
         s->lastClient = s->window->geometry();
         s->expected.reset();
     }
+}
+
+void WindowSnapper::activateWhenSettled(std::function<bool()> settled)
+{
+    if (!m_settling) {
+        m_settling = new QTimer(this);
+        m_settling->setInterval(50);
+    }
+    m_settling->disconnect();
+    auto deadline = std::make_shared<QElapsedTimer>();
+    deadline->start();
+    auto check = [this, settled, deadline] {
+        if (!settled() && deadline->elapsed() < 5000)
+            return;
+        m_settling->stop();
+        setActive(true);
+    };
+    connect(m_settling, &QTimer::timeout, this, check);
+    m_settling->start();
 }
 
 void WindowSnapper::setDragPause(int ms)
@@ -105,8 +127,14 @@ void WindowSnapper::check(Side &self, Side &target, bool isMain)
     if (!w->isVisible() || w->isMaximized() || w->isMinimized() || w->isFullScreen())
         return;
     const Rect now = frameOf(w);
+    // Where the window was, framed as it is now: the window manager may have
+    // put its frame around the window since, without a move of the client
+    // area to tell, and the first drag then starts from a frameless rectangle.
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    self.last = Rect::of(self.lastClient.adjusted(f.x() - g.x(), f.y() - g.y(), f.right() - g.right(), f.bottom() - g.bottom()));
     // A frame that the window manager put around the window, or took away, is no drag.
-    if (now == self.last || w->geometry() == self.lastClient) {
+    if (now == self.last || g == self.lastClient) {
         self.last = now;
         return;
     }

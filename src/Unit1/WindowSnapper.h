@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -25,8 +26,13 @@ public:
     bool isSnapped() const { return m_isSnapped; }
     bool isSizing() const { return m_isSizing; }
     bool dragging() const;
+    bool active() const { return m_active; }
     // Off while the program itself places the windows (the start).
     void setActive(bool active);
+    // On once SETTLED says the windows stand where the program put them (a
+    // window manager frames and places a new window some time after it is
+    // shown, and those moves are no drags), or after a few seconds at most.
+    void activateWhenSettled(std::function<bool()> settled);
     // How long a window must be still before its drag counts as ended.
     void setDragPause(int ms);
 
@@ -53,4 +59,5 @@ private:
     bool m_isSnapped = false; // the software list window's: it touched the main window when the drag began
     bool m_isSizing = false;
     bool m_active = true;
+    QTimer *m_settling = nullptr;
 };

@@ -315,7 +315,10 @@ void Parser::bodyLine(QByteArrayView line)
     } else if (c == 'm' && STARTS(line, "\t\t<manu")) {
         r.Maker = XmlText::DecodeXmlEntities(text(elementText(line)));
     } else if (c == 'r' && STARTS(line, "\t\t<rom") && r.CHDOnly) {
-        if (contains(line, "merge\"="))
+        // A machine needs only its disk image while none of its ROMs must be
+        // found in an archive of its own: a ROM without a dump, or one merged
+        // from the parent or the BIOS, leaves it set.
+        if (!contains(line, "status=\"nodump\"") && attr(line, "merge").isEmpty())
             r.CHDOnly = false;
     } else if (c == 's' && STARTS(line, "\t\t<sou")) {
         r.Channels = static_cast<quint8>(integer(line, "channels"));

@@ -1,38 +1,19 @@
-// kestrelan: one running copy per user; a second start raises the first one's window.
+// kestrelan: one running copy per user and display session; a second start raises the first one's window.
 #include "Common/Build.h"
 #include "Common/ProgramFolder.h"
+#include "Common/SingleInstance.h"
 #include "Common/TextFile.h"
 #include "Unit1/Form1.h"
 #include "Unit1/KestrelanApplication.h"
+#include "Unit1/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-const QString kInstanceName = QStringLiteral("Kestrelan");
-
-// Asks a running copy to come forward; true when one answered.
-bool raiseRunningCopy()
-{
-    QLocalSocket socket;
-    socket.connectToServer(kInstanceName);
-    if (!socket.waitForConnected(500))
-        return false;
-    socket.write("raise\n");
-    socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,15 +29,7 @@ int main(int argc, char **argv)
     // Ties the window to its menu entry and icon when installed.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrelan.Kestrelan"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrelan")));
-    if (raiseRunningCopy())
-        return 0;
-    QLocalServer server;
-    if (!server.listen(kInstanceName)) {
-        // A name left behind by a copy that crashed.
-        QLocalServer::removeServer(kInstanceName);
-        server.listen(kInstanceName);
-    }
-
+    KestrelanApplication::installQtTranslations(&app);
     // The Japanese faces the interface names, mapped to the fonts installed here.
     QFont::insertSubstitutions(QStringLiteral("メイリオ"), {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
@@ -68,18 +41,24 @@ int main(int argc, char **argv)
     QApplication::setFont(ui);
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    TForm1 form(ProgramFolder::current());
+    const QString programFolder = ProgramFolder::current();
+    SingleInstance instance;
+    switch (instance.start(programFolder)) {
+    case SingleInstance::Result::First:
+        break;
+    case SingleInstance::Result::OtherRaised:
+        return 0;
+    case SingleInstance::Result::Unavailable:
+        std::fprintf(stderr, "kestrelan: another copy runs in this session but does not answer\n");
+        return 1;
+    case SingleInstance::Result::FolderInUse:
+        QMessageBox::critical(nullptr, QStringLiteral("Kestrelan"), SingleInstance::folderInUseMessage(programFolder));
+        return 1;
+    }
+
+    TForm1 form(programFolder);
     app.mainWindow = &form;
-    QObject::connect(&server, &QLocalServer::newConnection, &form, [&] {
-        while (QLocalSocket *s = server.nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            if (form.isMinimized())
-                form.showNormal();
-            form.show();
-            form.raise();
-            form.activateWindow();
-        }
-    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] { WindowPlacement::bringForward(&form); });
     form.show();
     bool started = false;
     try {

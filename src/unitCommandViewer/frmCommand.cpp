@@ -1,5 +1,7 @@
 #include "unitCommandViewer/frmCommand.h"
 
+#include "Unit1/WindowPlacement.h"
+
 #include "Common/Settings.h"
 #include "unitCommandViewer/CommandRenderer.h"
 #include "unitCommandViewer/CommandViewerRules.h"
@@ -111,10 +113,8 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     ScrollBox1->horizontalScrollBar()->installEventFilter(this);
     Image1->installEventFilter(this);
 
-    resize(330, 781);
-    if (QScreen *s = primary())
-        move(s->geometry().x() + s->geometry().width() - frameGeometry().width(), 30);
-    m_dockWhenFramed = true;
+    // At the screen's right edge until the settings place it.
+    setGeometry(screenRight() - 330, 30, 330, 781);
     // Decoded once for the life of the window.
     CommandRenderer::iconStrip();
 }
@@ -206,13 +206,7 @@ void TfrmCommand::redrawKeepingScroll()
 
 void TfrmCommand::chkAlwaysOnTopClick(bool on)
 {
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing a window's flags hides it.
-    if (visible)
-        show();
+    WindowPlacement::setStaysOnTop(this, on);
 }
 
 int TfrmCommand::screenRight() const
@@ -231,6 +225,7 @@ void TfrmCommand::ResizeToPicture()
     const int left = CommandViewerRules::leftAfterResize(oldLeft, oldWidth, width() + extra, screenRight());
     if (left != oldLeft)
         move(left, pos().y());
+    WindowPlacement::keepInside(this);
 }
 
 bool TfrmCommand::eventFilter(QObject *watched, QEvent *event)
@@ -257,17 +252,6 @@ void TfrmCommand::showEvent(QShowEvent *event)
     emit visibilityChanged(true);
 }
 
-void TfrmCommand::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    if (!m_dockWhenFramed || !isVisible())
-        return;
-    m_dockWhenFramed = false;
-    const int frameWidth = frameGeometry().width();
-    if (frameWidth != width() && frameGeometry().x() + frameWidth != screenRight())
-        move(screenRight() - frameWidth, pos().y());
-}
-
 void TfrmCommand::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -281,10 +265,9 @@ void TfrmCommand::applySettings(const Settings &s, int mainWindowTop)
     const int workBottom = screen ? screen->availableGeometry().y() + screen->availableGeometry().height() : 0;
     const QPoint at = CommandViewerRules::startPosition(CommandViewerRules::storedLeft(s, screenWidth), s.cvTop,
                                                         s.cvWidth, screenWidth, workBottom, mainWindowTop);
-    resize(s.cvWidth, s.cvHeight);
-    move(at);
-    // Only the default place (none stored) is the right edge itself.
-    m_dockWhenFramed = !s.cvLeft;
+    // The default place (none stored) ends at the screen's right edge; the
+    // frame around it is brought inside with the rest.
+    WindowPlacement::place(this, QRect(at, QSize(s.cvWidth, s.cvHeight)));
     chkP2->setChecked(s.cvP2);
     chkZentoHan->setChecked(s.cvZenToHan);
     chkAlwaysOnTop->setChecked(s.cvAlwaysOnTop);
@@ -297,10 +280,11 @@ void TfrmCommand::applySettings(const Settings &s, int mainWindowTop)
 void TfrmCommand::gatherSettings(Settings &s) const
 {
     s.cvVisible = isVisible();
-    s.cvTop = pos().y();
-    s.cvLeft = pos().x();
-    s.cvWidth = width();
-    s.cvHeight = height();
+    const QRect g = WindowPlacement::stored(this);
+    s.cvTop = g.y();
+    s.cvLeft = g.x();
+    s.cvWidth = g.width();
+    s.cvHeight = g.height();
     s.cvP2 = chkP2->isChecked();
     s.cvAutoResize = chkAutoResize->isChecked();
     s.cvZenToHan = chkZentoHan->isChecked();

@@ -60,7 +60,6 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -78,5 +77,4 @@ private:
     bool partialUpdate = false;
     // Placed flush with the screen's right edge before the window manager's
     // frame was known: put flush again once it is, the first time it moves.
-    bool m_dockWhenFramed = false;
 };

@@ -214,7 +214,9 @@ TfrmFavorites::TfrmFavorites(const Catalogue &catalogue, bool english, QWidget *
     connect(actDeleteTreeNode, &QAction::changed, btnDelete, [this] { btnDelete->setEnabled(actDeleteTreeNode->isEnabled()); });
     connect(btnSaveClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A click makes the node current before it selects it: both changes count.
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TfrmFavorites::updateActions);
+    connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TfrmFavorites::updateActions);
     connect(TreeView1, &QTreeWidget::itemCollapsed, TreeView1, [](QTreeWidgetItem *item) { item->setExpanded(true); });
     connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
         if (m_filling)

@@ -1,6 +1,7 @@
 #include "unitScreenShotCleaner/Form6.h"
 
 #include "Common/Settings.h"
+#include "Common/Trash.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ TForm6::TForm6(const Catalogue &catalogue, const Settings &settings, const QStri
     setFont(QFont(QStringLiteral("メイリオ")));
     resize(528, 507);
     setMinimumSize(500, 350);
-    trash = [](const QString &path) { return QFile::moveToTrash(path); };
+    trash = [](const QString &path) { return Trash::move(path); };
     error = [this](const QString &text) { QMessageBox::critical(this, QStringLiteral("エラー"), text); };
 
     auto *layout = new QVBoxLayout(this);

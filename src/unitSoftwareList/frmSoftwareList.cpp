@@ -1,5 +1,7 @@
 #include "unitSoftwareList/frmSoftwareList.h"
 
+#include "Unit1/WindowPlacement.h"
+
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Unit1/GameTableView.h"
@@ -377,11 +379,7 @@ void TfrmSoftwareList::launch()
 
 void TfrmSoftwareList::chkAlwaysOnTopClick(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing a window's flags hides it.
-    if (shown)
-        show();
+    WindowPlacement::setStaysOnTop(this, on);
 }
 
 void TfrmSoftwareList::bindActions(QAction *actVSoftwarelist, QAction *actDelAllCfg)
@@ -416,8 +414,8 @@ void TfrmSoftwareList::applySettings(const Settings &s, const QRect &mainGeometr
     const int top = s.swTop.value_or(mainGeometry.y());
     const int width = qMax(s.swWidth, minimumWidth());
     const int height = qMax(s.swHeight, minimumHeight());
-    setGeometry(SoftwareList::placedLeft(left, width, screenWidth),
-                SoftwareList::placedTop(top, workAreaBottom, mainGeometry.y()), width, height);
+    WindowPlacement::place(this, QRect(SoftwareList::placedLeft(left, width, screenWidth),
+                                       SoftwareList::placedTop(top, workAreaBottom, mainGeometry.y()), width, height));
     chkAlwaysOnTop->setChecked(s.swAlwaysOnTop);
     chkAlwaysOnTopClick(s.swAlwaysOnTop);
     QHeaderView *h = ListView1->horizontalHeader();
@@ -440,7 +438,7 @@ void TfrmSoftwareList::applySettings(const Settings &s, const QRect &mainGeometr
 void TfrmSoftwareList::gatherSettings(Settings &s) const
 {
     s.swVisible = isVisible();
-    const QRect g = geometry();
+    const QRect g = WindowPlacement::stored(this);
     s.swLeft = g.x();
     s.swTop = g.y();
     s.swWidth = g.width();

@@ -75,6 +75,8 @@ private slots:
         row("merged: CHDOnly needs only the image", true, {"1/chdonly/disc.chd"}, {"chdonly"});
         row("merged: .7z counts", true, {"2/galaga.7z"}, {"galaga"});
         row("merged: letter case counts", true, {"1/GALAGA.ZIP", "1/Pacman.zip"}, {});
+        row("merged: a folder named like an archive is none", true, {"1/pacman.zip/x", "2/galaga.7z/x"}, {});
+        row("split: a folder named like an archive is none", false, {"1/galaga.zip/x", "1/kinst.zip/kinst.chd", "1/kinst/kinst.chd"}, {});
         row("split: jojoalt stands for its CloneOf", false, {"1/jojo.zip"}, {"jojo", "jojoalt"});
         row("split: jojoalt's own archive does not", false, {"1/jojoalt.zip"}, {});
         row("split: gp_110 in the same folder (.7z)", false, {"2/gp_110.7z"}, {"gpgame"});
@@ -117,10 +119,11 @@ private slots:
         QTemporaryDir dir;
         Catalogue c = machines();
         c[c.FindZip(u"galaga")].Sample = true; // no SampleOf: left as it is
-        makeFiles(dir.path(), {"s/invaders.7z"});
+        makeFiles(dir.path(), {"s/invaders.7z", "s/invaders.zip/inner"});
         RomScan::apply(c, RomScan::runSamples(c, dir.filePath("s")));
         QCOMPARE(c[c.FindZip(u"invaders")].Sample, false);
         QCOMPARE(c[c.FindZip(u"galaga")].Sample, true);
+        QVERIFY(QDir(dir.filePath("s/invaders.zip")).removeRecursively());
         makeFiles(dir.path(), {"s/invaders.zip"});
         RomScan::apply(c, RomScan::run(c, RomScan::Mode::Split, {dir.filePath("1")}, dir.filePath("s"), true));
         QCOMPARE(c[c.FindZip(u"invaders")].Sample, true);
@@ -146,7 +149,8 @@ private slots:
         QCOMPARE(c[c.FindZip(u"invaders")].Sample, false);
     }
 
-    // The listing answers as an existence test of the same path would.
+    // The listing answers as a test for a file (or a link to one) at the same
+    // path would: a folder named like an archive is none.
     void theListingAnswersAsTheFileSystem()
     {
         QTemporaryDir dir;
@@ -158,13 +162,15 @@ private slots:
         RomScan::FolderIndex index(d);
         for (const char *name : {"a", "A", "b", "B", "c", ".h", "d", "d.zip", "e", "dangling", "linked", "set", "none"}) {
             const QString n = QString::fromLatin1(name);
-            const bool direct = QFileInfo::exists(d + "/" + n + ".zip") || QFileInfo::exists(d + "/" + n + ".7z");
+            const bool direct = QFileInfo(d + "/" + n + ".zip").isFile() || QFileInfo(d + "/" + n + ".7z").isFile();
             QVERIFY2(index.archive(n) == direct, name);
         }
         for (const char *image : {"img", "IMG", "IMG2", "img2", "none"}) {
             const QString n = QString::fromLatin1(image);
             QVERIFY2(index.diskImage("set", n) == QFileInfo::exists(d + "/set/" + n + ".chd"), image);
         }
+        QVERIFY(!index.archive("e"));
+        QVERIFY(index.archive("linked"));
         QVERIFY(!index.diskImage("noset", "img"));
         QVERIFY(!RomScan::FolderIndex(dir.filePath("missing")).archive("a"));
     }

@@ -162,6 +162,37 @@ private slots:
         QVERIFY(!touching(main, R(501, 0, 800, 300)));
         QCOMPARE(travelled(QPoint(500, 100), QPoint(100, 100), QPoint(130, 90)), QPoint(530, 90));
     }
+
+    // A restored client area comes back inside the work area with its frame;
+    // one already inside is kept to the pixel, and the size never changes.
+    void keptInsideTheWorkArea_data()
+    {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QRect>("expected");
+        const QRect work(0, 0, 1600, 1160);
+        QTest::newRow("inside") << QRect(100, 120, 900, 600) << QRect(100, 120, 900, 600);
+        QTest::newRow("frame touching the edges") << QRect(1, 20, 1598, 1139) << QRect(1, 20, 1598, 1139);
+        QTest::newRow("title bar above the top") << QRect(300, 10, 400, 300) << QRect(300, 20, 400, 300);
+        QTest::newRow("far up and left") << QRect(-500, -30, 400, 300) << QRect(1, 20, 400, 300);
+        QTest::newRow("past the right edge") << QRect(1193, 40, 600, 800) << QRect(999, 40, 600, 800);
+        QTest::newRow("below the bottom") << QRect(100, 1100, 400, 300) << QRect(100, 859, 400, 300);
+        QTest::newRow("wider than the work area") << QRect(50, 50, 2000, 300) << QRect(50, 50, 2000, 300);
+        QTest::newRow("wider, its left edge off") << QRect(-100, 50, 2000, 300) << QRect(1, 50, 2000, 300);
+        QTest::newRow("taller, its title bar off") << QRect(50, 10, 300, 2000) << QRect(50, 20, 300, 2000);
+        QTest::newRow("taller, below the bottom") << QRect(50, 1300, 300, 2000) << QRect(50, 20, 300, 2000);
+    }
+    void keptInsideTheWorkArea()
+    {
+        QFETCH(QRect, client);
+        QFETCH(QRect, expected);
+        const Insets frame{1, 20, 1, 1}; // borders and a title bar
+        const QRect work(0, 0, 1600, 1160);
+        const QRect at = keptInside(client, frame, work);
+        QCOMPARE(at, expected);
+        // Placing the result again changes nothing: no creep from start to start.
+        QCOMPARE(keptInside(at, frame, work), at);
+        QCOMPARE(keptInside(client, {}, QRect()), client);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowSnap)

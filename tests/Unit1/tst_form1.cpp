@@ -1,10 +1,14 @@
 #include "Common/CatalogueFile.h"
 #include "TestUtil.h"
+#include "Unit1/ActionRegistry.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/SortArrow.h"
+#include "Unit1/WindowPlacement.h"
+#include "Unit1/WindowSnapper.h"
 #include "unitCommandViewer/frmCommand.h"
+#include "unitSoftwareList/frmSoftwareList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,10 +21,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -85,7 +92,7 @@ void describe(const QMenu *menu, QStringList &out, const QString &indent = QStri
             out << indent + a->text() + " >";
             describe(a->menu(), out, indent + "  ");
         } else
-            out << indent + a->text();
+            out << indent + ActionRegistry::menuCaption(menu, a);
     }
 }
 
@@ -220,7 +227,7 @@ private slots:
                                        QStringLiteral("—"), QStringLiteral("検索パネルを表示(&U)"),
                                        QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを隠す(&X)"),
                                        QStringLiteral("—"), QStringLiteral("コマンドビューアを開く"),
-                                       QStringLiteral("ソフトウェアリストを表示(&W)"), QStringLiteral("ツリーリスト表示(&V)")}));
+                                       QStringLiteral("ソフトウェアリストを開く(&W)"), QStringLiteral("ツリーリスト表示(&V)")}));
         QCOMPARE(menu(2), QStringList({QStringLiteral("&MAME実行ファイル設定..."), QStringLiteral("ディレクトリ設定(&Z)..."),
                                        QStringLiteral("—"), QStringLiteral("ゲームリスト更新(&U)..."),
                                        QStringLiteral("クラウドファイル更新(&V)..."), QStringLiteral("—"),
@@ -562,6 +569,144 @@ private slots:
         }
     }
 
+    // The main window and both satellites come back exactly where they were
+    // left, start after start, each whole inside the work area; a place that
+    // would put a frame past the screen's edge is moved in once and then kept.
+    void satellitesComeBackWhereTheyWereLeft_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QRect>("list");     // empty: no stored place
+        QTest::addColumn<QRect>("viewer");   // empty: no stored place
+        QTest::addColumn<bool>("autoResize");
+        QTest::newRow("away from the edges") << QRect(100, 120, 900, 600) << QRect(1010, 140, 500, 700)
+                                             << QRect(700, 300, 340, 500) << false;
+        QTest::newRow("at the edges") << QRect(0, 0, 900, 600) << QRect(1000, 0, 600, 800)
+                                      << QRect(1234, 0, 366, 600) << false;
+        QTest::newRow("off the edges") << QRect(-30, -40, 900, 600) << QRect(1300, 1000, 600, 800)
+                                       << QRect(-50, -20, 366, 600) << true;
+        QTest::newRow("first start") << QRect(100, 100, 1093, 700) << QRect() << QRect() << true;
+    }
+    void satellitesComeBackWhereTheyWereLeft()
+    {
+        if (qEnvironmentVariableIsEmpty("KESTRELAN_FRAMED"))
+            QSKIP("needs an X server with a window manager (the framed test run)");
+        QFETCH(QRect, main);
+        QFETCH(QRect, list);
+        QFETCH(QRect, viewer);
+        QFETCH(bool, autoResize);
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("dats/command.dat"), "$info=dkong\n$cmd\nControls\n_4_6\n$end\n");
+        auto place = [](const QRect &r, const char *x, const char *y, const char *w, const char *h) {
+            return r.isNull() ? QString()
+                              : QString("%1 %2\r\n%3 %4\r\n%5 %6\r\n%7 %8\r\n")
+                                    .arg(x).arg(r.x()).arg(y).arg(r.y()).arg(w).arg(r.width()).arg(h).arg(r.height());
+        };
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            ("### interface ###\r\n" + place(main, "window_x", "window_y", "window_width", "window_height")
+                             + "\r\n### command.dat viewer ###\r\ncv_visible -1\r\ncv_autoresize " + (autoResize ? "-1" : "0")
+                             + "\r\n" + place(viewer, "cv_left", "cv_top", "cv_width", "cv_height")
+                             + "\r\n### Software List ###\r\nsw_visible -1\r\n"
+                             + place(list, "sw_left", "sw_top", "sw_width", "sw_height"))
+                                .toUtf8());
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        auto framed = [](QWidget *w) { return w->isVisible() && w->frameGeometry() != w->geometry(); };
+        QStringList previous;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            {
+                TForm1 f(dir.path());
+                f.show();
+                QVERIFY(f.FormShow());
+                const QList<QWidget *> windows{&f, f.softwareList(), f.commandViewer()};
+                for (QWidget *w : windows)
+                    QTRY_VERIFY_WITH_TIMEOUT(framed(w), 20000);
+                if (autoResize)
+                    f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("dkong"), 0));
+                for (QWidget *w : windows) {
+                    QTRY_VERIFY2_WITH_TIMEOUT(work.contains(w->frameGeometry()),
+                                              qPrintable(w->objectName() + QString(" at %1,%2 %3x%4")
+                                                                               .arg(w->frameGeometry().x())
+                                                                               .arg(w->frameGeometry().y())
+                                                                               .arg(w->frameGeometry().width())
+                                                                               .arg(w->frameGeometry().height())),
+                                              10000);
+                }
+                if (cycle == 0 && !main.isNull())
+                    QCOMPARE(f.geometry().size(), main.size());
+                QVERIFY(f.close());
+            }
+            const QStringList now = iniLines(dir.path());
+            // The first start may move a place inside; from then on nothing moves.
+            if (cycle >= 2)
+                QVERIFY(sameLines(now, previous));
+            previous = now;
+        }
+        if (main == QRect(100, 120, 900, 600)) {
+            QVERIFY(previous.contains("window_x 100") && previous.contains("window_y 120"));
+            QVERIFY(previous.contains("sw_left 1010") && previous.contains("sw_top 140"));
+            QVERIFY(previous.contains("cv_left 700") && previous.contains("cv_top 300"));
+        }
+    }
+
+    // A later start in the session brings the window back as it was before
+    // it was minimised: maximised when it was.
+    void raisingRestoresTheStateBeforeMinimising_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("maximised") << true;
+        QTest::newRow("normal") << false;
+    }
+    void raisingRestoresTheStateBeforeMinimising()
+    {
+        QFETCH(bool, maximised);
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (maximised) {
+            f.showMaximized();
+            QTRY_VERIFY_WITH_TIMEOUT(f.isMaximized(), 10000);
+        }
+        f.action("Action1")->trigger(); // 最小化
+        QTRY_VERIFY_WITH_TIMEOUT(f.isMinimized(), 10000);
+        WindowPlacement::bringForward(&f);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isMinimized(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.isMaximized(), maximised, 10000);
+        QVERIFY(f.isVisible());
+    }
+
+    // A drag of the main window right after the start carries the software
+    // list window that touches it.
+    void theFirstDragCarriesTheTouchingList()
+    {
+        if (qEnvironmentVariableIsEmpty("KESTRELAN_FRAMED"))
+            QSKIP("needs an X server with a window manager (the framed test run)");
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TestUtil::writeFile(dir.filePath("kestrelan.ini"),
+                            "### interface ###\r\nwindow_x 100\r\nwindow_y 120\r\nwindow_width 800\r\n"
+                            "window_height 600\r\n\r\n### command.dat viewer ###\r\ncv_visible 0\r\n\r\n"
+                            "### Software List ###\r\nsw_visible -1\r\n");
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QWidget *list = f.softwareList();
+        auto framed = [](QWidget *w) { return w->isVisible() && w->frameGeometry() != w->geometry(); };
+        QTRY_VERIFY_WITH_TIMEOUT(framed(&f) && framed(list), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.findChild<WindowSnapper *>()->active(), 10000);
+        // Brought against the main window's right edge, where it snaps.
+        list->move(f.frameGeometry().topRight() + QPoint(3, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(list->frameGeometry().left(), f.frameGeometry().right() + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.findChild<WindowSnapper *>()->dragging(), 10000);
+        const QPoint before = list->frameGeometry().topLeft();
+        const QPoint mainBefore = f.frameGeometry().topLeft();
+        f.move(mainBefore + QPoint(40, 30));
+        QTRY_COMPARE_WITH_TIMEOUT(f.frameGeometry().topLeft(), mainBefore + QPoint(40, 30), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->frameGeometry().topLeft(), before + QPoint(40, 30), 10000);
+    }
+
     void theStoredProfileIsKeptAtStart_data()
     {
         QTest::addColumn<QString>("stored");
@@ -618,6 +763,99 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtSearch));
     }
 
+    // Every shortcut of the window still reaches its command after the menu
+    // bar has had the focus (a menu opened and closed with Esc, which leaves
+    // the bar highlighted). Each command has one action, so no shortcut is
+    // ambiguous between the window and a menu line.
+    void everyShortcutWorksAfterTheMenuBar_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Alt+F") << false;
+        QTest::newRow("click on the menu") << true;
+    }
+    void everyShortcutWorksAfterTheMenuBar()
+    {
+        QFETCH(bool, click);
+        if (click && QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the offscreen platform gives a clicked menu bar no keyboard (the framed run clicks)");
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto *bar = f.findChild<QMenuBar *>("ActionMainMenuBar1");
+        QVERIFY(bar);
+        // Esc leaves the highlighted menu bar, as in any menu bar, so it is
+        // sent once the bar has let go (below).
+        const std::vector<std::pair<QKeySequence, const char *>> keys{
+            {QKeySequence(Qt::Key_F9), "actPlay"},
+            {QKeySequence(Qt::Key_F5), "actPlay"},
+            {QKeySequence(Qt::CTRL | Qt::Key_O), "actFReplay"},
+            {QKeySequence(Qt::Key_F7), "actOpenTesters"},
+            {QKeySequence(Qt::Key_F8), "actFArcadeDB"},
+            {QKeySequence(Qt::CTRL | Qt::Key_R), "actFRSplit"},
+            {QKeySequence(Qt::CTRL | Qt::Key_S), "actFWSaveMame32j"},
+            {QKeySequence(Qt::CTRL | Qt::Key_W), "Action1"},
+            {QKeySequence(Qt::CTRL | Qt::Key_Q), "actExit"},
+            {QKeySequence(Qt::Key_F12), "actEng"},
+            {QKeySequence(Qt::CTRL | Qt::Key_H), "actVSearchBar"},
+            {QKeySequence(Qt::CTRL | Qt::Key_E), "actVEditor"},
+            {QKeySequence(Qt::CTRL | Qt::Key_I), "actVInfoPane"},
+            {QKeySequence(Qt::Key_F6), "actVCommand"},
+            {QKeySequence(Qt::Key_F3), "actVSoftwarelist"},
+            {QKeySequence(Qt::CTRL | Qt::Key_U), "actFHttp"},
+            {QKeySequence(Qt::CTRL | Qt::Key_D), "actFavoriteAdd"},
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), "actFavOpen"},
+            {QKeySequence(Qt::CTRL | Qt::Key_F), "actSFocus"},
+            {QKeySequence(Qt::Key_Delete), "actDelAllCfg"},
+            {QKeySequence(Qt::CTRL | Qt::Key_C), "actCopyZipName"},
+            {QKeySequence(Qt::Key_F1), "Action4"},
+            {QKeySequence(Qt::SHIFT | Qt::Key_F1), "actHistory"},
+            {QKeySequence(Qt::SHIFT | Qt::Key_F2), "actHistory2"},
+            {QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_S), "Action2"},
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "actFSaveMame32j"},
+        };
+        // The commands' own handlers (quit, dialogs) stay out of it: each
+        // trigger is counted instead.
+        QHash<QString, int> fired;
+        for (QAction *a : f.findChildren<QAction *>()) {
+            if (a->shortcuts().isEmpty())
+                continue;
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [&fired, a] { ++fired[a->objectName()]; });
+        }
+        QWindow *window = f.windowHandle();
+        auto useTheMenuBar = [&] {
+            if (click)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+            else
+                QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        };
+        for (const auto &[key, name] : keys) {
+            useTheMenuBar();
+            QVERIFY2(QApplication::focusWidget() == bar, "the menu bar has the focus");
+            QAction *a = f.action(name);
+            a->setEnabled(true);
+            const int before = fired.value(a->objectName());
+            QTest::keySequence(window, key);
+            QVERIFY2(fired.value(a->objectName()) == before + 1,
+                     qPrintable(key.toString() + " did not reach " + a->objectName()));
+        }
+        // Esc first leaves the bar, then resets the search.
+        useTheMenuBar();
+        QAction *reset = f.action("actSReset");
+        reset->setEnabled(true);
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (!fired.value("actSReset"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(fired.value("actSReset"), 1);
+    }
+
     void menuLinesShowTheirActionsCaptions()
     {
         QTemporaryDir dir;
@@ -625,7 +863,21 @@ private slots:
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
-        auto line = [&](const char *name) { return f.findChild<QAction *>(QString::fromLatin1(name) + "_menu")->text(); };
+        // The menu bar's line of an action, read while its menu is open.
+        auto line = [&](const char *name) {
+            QAction *a = f.action(name);
+            for (QObject *o : a->associatedObjects()) {
+                auto *menu = qobject_cast<QMenu *>(o);
+                if (!menu || !qobject_cast<QMenuBar *>(menu->parent()))
+                    continue;
+                const QString closed = ActionRegistry::menuCaption(menu, a);
+                emit menu->aboutToShow();
+                const QString open = a->text();
+                emit menu->aboutToHide();
+                return open == closed ? open : QStringLiteral("differs while open: ") + open + " / " + closed;
+            }
+            return QStringLiteral("no line");
+        };
         QVERIFY(!f.Panel3->isHidden());
         QCOMPARE(line("actVInfoPane"), QStringLiteral("情報パネルを隠す(&X)"));
         f.action("actVInfoPane")->trigger();
@@ -637,6 +889,17 @@ private slots:
         QCOMPARE(line("actVSearchBar"), QStringLiteral("検索パネルを隠す(&U)"));
         // Lines that word a fixed command differently keep their own caption.
         QCOMPARE(line("actExit"), QStringLiteral("終了(&W)"));
+        QCOMPARE(line("actVSoftwarelist"), QStringLiteral("ソフトウェアリストを開く(&W)"));
+        QCOMPARE(f.action("actVSoftwarelist")->text(), QStringLiteral("ソフトウェアリストを開く"));
+
+        // The edit panel's hide button keeps its icon as the caption changes, and hides the panel.
+        auto *hide = f.Panel7->findChild<QToolButton *>("SpeedButton2");
+        QVERIFY(hide);
+        QVERIFY(!hide->icon().isNull());
+        QCOMPARE(hide->toolTip(), QStringLiteral("編集パネルを隠す"));
+        hide->click();
+        QVERIFY(f.Panel7->isHidden());
+        QVERIFY(!hide->icon().isNull());
     }
 
     void statusBarCentresItsTextsAndHintsAreTimed()

@@ -3,10 +3,12 @@
 #include "TestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
+#include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
 #include "Unit1/ScreenshotController.h"
 #include "Unit1/ScreenshotView.h"
 #include "Unit1/TitleEditor.h"
+#include "unitSetting/frmSetting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QListWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -336,6 +340,58 @@ private slots:
         QVERIFY(QFileInfo::exists(m_home.filePath("data/Trash/files/galaga.png")));
         QVERIFY(f.Image1->picture().isNull());
         QVERIFY(!f.action("actDelScreenShot")->isEnabled());
+    }
+
+    // Undo with nothing typed changes nothing, so nothing is marked (and
+    // closing asks no save question); after a change it marks as typing does.
+    void undoMarksTheTitlesOnlyWhenItChangesThem()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        f.action("actVEditor")->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        TitleEditor *editor = f.titleEditor();
+        auto *undo = f.Panel7->findChild<QPushButton *>("Button1");
+        select(f, "zaxxon");
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QVERIFY(!editor->TitlesEdited());
+        QCOMPARE(f.StatusBar1->panelText(MainStatusBar::Changed), QString());
+        f.edtDescJ->setFocus();
+        f.edtDescJ->selectAll();
+        commit(f.edtDescJ, QStringLiteral("ザクソン"));
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCOMPARE(f.catalogue()[5].DescJ, QString("Zaxxon"));
+        QVERIFY(editor->TitlesEdited());
+        QCOMPARE(f.StatusBar1->panelText(MainStatusBar::Changed), QStringLiteral("変更あり"));
+    }
+
+    // OK in the settings dialog rebuilds the list and shows the selected
+    // game again: a new snapshot folder shows its picture at once.
+    void settingsOkShowsTheSelectedGameAgain()
+    {
+        QTemporaryDir dir;
+        makeProgramFolder(dir.path());
+        writePng(dir.filePath("shots/xevious.png"), QSize(320, 240), Qt::red);
+        TForm1 f(dir.path());
+        f.show();
+        QVERIFY(f.FormShow());
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        select(f, "xevious");
+        QVERIFY(f.Image1->picture().isNull());
+        TfrmSetting *d = f.launcher()->settingsDialog();
+        QTimer::singleShot(0, d, [d] {
+            d->ComboBox1->setCurrentIndex(6); // the snapshot folder
+            d->ListView1->item(0)->setText("shots");
+            d->btnOK->click();
+        });
+        f.action("actORomDir")->trigger();
+        QCOMPARE(f.settings().snapshotDirectory, QString("shots"));
+        QCOMPARE(f.CurrentZip, QString("xevious"));
+        QCOMPARE(f.screenshots()->finder().currentPath(), QDir::cleanPath(dir.filePath("shots/xevious.png")));
+        QVERIFY(!f.Image1->picture().isNull());
     }
 
     void editingTitlesMarksThemAndExportsSurviveARestart()

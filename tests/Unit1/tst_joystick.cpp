@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/JoystickPoller.h"
+#include "Unit1/KeyboardRepeat.h"
 #include "unitAbout/Form5.h"
 
 #include <QAction>
@@ -12,6 +13,10 @@
 #include <QTest>
 
 #include <SDL.h>
+
+#ifdef KESTRELAN_HAVE_X11
+#include <X11/XKBlib.h>
+#endif
 
 namespace {
 
@@ -118,6 +123,36 @@ private slots:
         f.action("actOAbout")->trigger();
         QVERIFY(shown);
         QVERIFY(!about->isVisible());
+    }
+
+    // A held stick repeats after the keyboard's auto-repeat delay, read from
+    // the X server; without one, after 500 ms.
+    void theRepeatDelayIsTheKeyboards()
+    {
+        QWidget window;
+        Settings settings;
+        QTableView list, family;
+        QAction play(nullptr);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QCOMPARE(KeyboardRepeat::delay(), 500);
+            QCOMPARE(JoystickPoller(&window, settings, &list, &family, &play).repeatDelay(), 500);
+            return;
+        }
+#ifdef KESTRELAN_HAVE_X11
+        Display *display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        unsigned int oldDelay = 0, oldInterval = 0;
+        QVERIFY(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &oldDelay, &oldInterval));
+        for (unsigned int ms : {300u, 660u}) {
+            QVERIFY(XkbSetAutoRepeatRate(display, XkbUseCoreKbd, ms, 40));
+            XSync(display, False);
+            QCOMPARE(KeyboardRepeat::delay(), int(ms));
+            QCOMPARE(JoystickPoller(&window, settings, &list, &family, &play).repeatDelay(), int(ms));
+        }
+        XkbSetAutoRepeatRate(display, XkbUseCoreKbd, oldDelay, oldInterval);
+        XSync(display, False);
+#else
+        QSKIP("built without Xlib");
+#endif
     }
 
     void versionIsPrinted()

@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(pacman.MasterID, quint16(c.FindZip(u"puckman")));
         QCOMPARE(pacman.ResX, quint16(224));
         QCOMPARE(pacman.ResY, quint16(288));
-        QVERIFY(pacman.CHDOnly);
+        QVERIFY(!pacman.CHDOnly); // it has ROMs of its own
         QCOMPARE(c[c.FindZip(u"puckman")].MasterID, quint16(c.FindZip(u"puckman")));
 
         const TRecordset &galaga = c[c.FindZip(u"galaga")];
@@ -165,6 +165,37 @@ private slots:
         QVERIFY(master.startsWith("nes\tnes\tnes_ade\tnes_ntbrom"));
         QVERIFY(master.endsWith("\r\n"));
         QVERIFY(!master.startsWith("\xEF\xBB\xBF"));
+    }
+
+    // A machine needs only its disk image when none of its ROMs must be found
+    // in an archive of its own.
+    void chdOnlyMeansNoRomOfItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("roms");
+        QTest::addColumn<bool>("chdOnly");
+        QTest::newRow("no ROM") << QByteArray() << true;
+        QTest::newRow("own ROM") << QByteArray("\t\t<rom name=\"a\" size=\"1\" crc=\"00000000\"/>\n") << false;
+        QTest::newRow("merged from the parent")
+            << QByteArray("\t\t<rom name=\"a\" merge=\"a\" size=\"1\" crc=\"00000000\"/>\n") << true;
+        QTest::newRow("not dumped") << QByteArray("\t\t<rom name=\"a\" size=\"1\" status=\"nodump\"/>\n") << true;
+        QTest::newRow("merged, then own")
+            << QByteArray("\t\t<rom name=\"a\" merge=\"a\" size=\"1\"/>\n\t\t<rom name=\"b\" size=\"1\"/>\n")
+            << false;
+        QTest::newRow("own, then merged")
+            << QByteArray("\t\t<rom name=\"b\" size=\"1\"/>\n\t\t<rom name=\"a\" merge=\"a\" size=\"1\"/>\n")
+            << false;
+    }
+    void chdOnlyMeansNoRomOfItsOwn()
+    {
+        QFETCH(QByteArray, roms);
+        QFETCH(bool, chdOnly);
+        QTemporaryDir dir;
+        const Import i = importFile(dir.path(), listXml(machine("kinst", "\t\t<description>K</description>\n" + roms
+                                                                        + "\t\t<disk name=\"kinst\" sha1=\"0\"/>\n")));
+        QVERIFY2(i.outcome.ok, qPrintable(i.outcome.messages.join('\n')));
+        const TRecordset &r = i.catalogue[i.catalogue.FindZip(u"kinst")];
+        QCOMPARE(r.CHD, QString("kinst"));
+        QCOMPARE(r.CHDOnly, chdOnly);
     }
 
     void readsEveryBodyTest()
@@ -207,7 +238,7 @@ private slots:
         QCOMPARE(r.DescE, QString("Caf&e \"Deluxe\""));
         QCOMPARE(r.Year, QString("198?"));
         QCOMPARE(r.Maker, QString("Sega e"));
-        QVERIFY(r.CHDOnly); // only the text merge"= would clear it
+        QVERIFY(r.CHDOnly); // its one ROM is merged from the parent
         QCOMPARE(r.CHD, QString("disc1"));
         QVERIFY(r.CHDMerge && r.LD && r.CHDNoDump && r.isMechanical && r.LightGun && r.Analog && r.Status);
         QCOMPARE(r.SampleOf, QString("zeta"));

@@ -204,7 +204,7 @@ void TstFrmCommand::autoResize()
     if (docked)
         QTRY_COMPARE(v.pos().x() + frameWidth, sw);
     else if (startLeft + frameWidth > sw)
-        QTRY_COMPARE(v.pos().x(), sw - frameWidth);
+        QTRY_COMPARE(v.pos().x(), qMax(0, sw - frameWidth)); // a window wider than the screen shows its left edge
     else
         QCOMPARE(v.pos().x(), startLeft);
     if (section == 3) {
@@ -220,7 +220,9 @@ void TstFrmCommand::startPlacement_data()
     QTest::addColumn<QPoint>("expected"); // -1: the screen's right edge minus the width; -2: the main window's top
     QTest::newRow("kept") << 100 << 60 << QPoint(100, 60);
     QTest::newRow("left beyond the screen") << 100000 << 60 << QPoint(-1, 60);
-    QTest::newRow("just inside") << -11 << 60 << QPoint(-11, 60);
+    // Kept by the rule, then moved back onto the screen: it would stand 339 pixels past its edge.
+    QTest::newRow("just inside the rule") << -11 << 60 << QPoint(-1, 60);
+    QTest::newRow("above the screen") << 100 << -40 << QPoint(100, 0);
     QTest::newRow("top below the work area") << 100 << 100000 << QPoint(100, -2);
 }
 

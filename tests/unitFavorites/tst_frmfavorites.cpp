@@ -180,6 +180,32 @@ private slots:
                                            QStringLiteral("f\t新しいフォルダ")}));
     }
 
+    // A node chosen with the mouse can be deleted (button and Del) and moved out at once.
+    void aNodeClickedWithTheMouseCanBeDeletedAndMovedOut()
+    {
+        const Catalogue c = games();
+        TfrmFavorites dlg(c, false);
+        QVERIFY(dlg.setLines({"f\tShooting", "0\tgalaga", "0\txevious", "-1\tpacman"}));
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(!dlg.btnDelete->isEnabled());
+        auto click = [&](const char *text) {
+            QTest::mouseClick(dlg.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              dlg.TreeView1->visualItemRect(dlg.itemOf(idOf(dlg, text))).center());
+        };
+        click("xevious");
+        QVERIFY(dlg.btnDelete->isEnabled());
+        QVERIFY(dlg.btnMoveOut->isEnabled());
+        QTest::mouseClick(dlg.btnMoveOut, Qt::LeftButton);
+        QCOMPARE(dlg.lines(), (QStringList{"f\tShooting", "0\tgalaga", "-1\txevious", "-1\tpacman"}));
+        click("pacman");
+        QVERIFY(dlg.btnDelete->isEnabled());
+        QVERIFY(!dlg.btnMoveOut->isEnabled());
+        dlg.ask = [](const QString &) { return true; };
+        QTest::keyClick(dlg.TreeView1, Qt::Key_Delete);
+        QCOMPARE(dlg.lines(), (QStringList{"f\tShooting", "0\tgalaga", "-1\txevious"}));
+    }
+
     // A drag with the mouse on a real X server: the node moves and stays in the tree.
     void aMouseDragMovesTheNode()
     {

@@ -23,7 +23,7 @@ public:
         bool sendLength = true;
         qsizetype cutAfter = -1;      // close the connection after this many body bytes
         bool stall = false;           // send the first block, then nothing until the client leaves
-        QByteArray contentType;       // no Content-Type header when empty
+        QByteArray contentType{};     // no Content-Type header when empty
         bool lengthOnGet = true;      // false: only the HEAD announces the length
         qint64 stream = -1;           // GET sends this many bytes of filler instead of the body (-1: off)
         int trickleMs = 0;            // GET sends the body one byte every this many milliseconds

@@ -7,6 +7,7 @@
 #include "Common/RomScan.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
+#include "Common/Trash.h"
 #include "unitFavorites/FavoriteList.h"
 #include "unitScreenShotCleaner/ShotCleaner.h"
 
@@ -94,7 +95,7 @@ int runShots(const Call &call)
         out += ShotCleaner::analysedText(files, folders) + u'\n';
     } else {
         const ShotCleaner::Outcome done =
-            ShotCleaner::clean(snap, library.catalogue, tasks, [](const QString &path) { return QFile::moveToTrash(path); });
+            ShotCleaner::clean(snap, library.catalogue, tasks, [](const QString &path) { return Trash::move(path); });
         for (const ShotCleaner::Row &r : done.rows)
             out += r.kind + u'\t' + r.name + u'\n';
         out += ShotCleaner::cleanedText(done.files, done.folders) + u'\n';
