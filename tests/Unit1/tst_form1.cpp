@@ -595,7 +595,7 @@ private slots:
         QFETCH(QRect, viewer);
         QFETCH(bool, autoResize);
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("dats/command.dat"), "$info=dkong\n$cmd\nControls\n_4_6\n$end\n");
         auto place = [](const QRect &r, const char *x, const char *y, const char *w, const char *h) {
             return r.isNull() ? QString()
@@ -660,7 +660,7 @@ private slots:
     {
         QFETCH(bool, maximised);
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -684,7 +684,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("KESTRELAN_FRAMED"))
             QSKIP("needs an X server with a window manager (the framed test run)");
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
                             "### interface ###\r\nwindow_x 100\r\nwindow_y 120\r\nwindow_width 800\r\n"
                             "window_height 600\r\n\r\n### command.dat viewer ###\r\ncv_visible 0\r\n\r\n"
@@ -779,7 +779,7 @@ private slots:
         if (click && QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the offscreen platform gives a clicked menu bar no keyboard (the framed run clicks)");
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());

@@ -347,7 +347,7 @@ private slots:
     void undoMarksTheTitlesOnlyWhenItChangesThem()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         TitleEditor *editor = f.titleEditor();
         auto *undo = f.Panel7->findChild<QPushButton *>("Button1");
-        select(f, "zaxxon");
+        QVERIFY(select(f, "zaxxon"));
         QTest::mouseClick(undo, Qt::LeftButton);
         QVERIFY(!editor->TitlesEdited());
         QCOMPARE(f.StatusBar1->panelText(MainStatusBar::Changed), QString());
@@ -373,13 +373,14 @@ private slots:
     void settingsOkShowsTheSelectedGameAgain()
     {
         QTemporaryDir dir;
-        makeProgramFolder(dir.path());
-        writePng(dir.filePath("shots/xevious.png"), QSize(320, 240), Qt::red);
+        TestUtil::FolderContents folder = programFolder();
+        folder.files.push_back({"shots/xevious.png", png(QSize(320, 240), Qt::red)});
+        QVERIFY(TestUtil::makeProgramFolder(dir.path(), folder));
         TForm1 f(dir.path());
         f.show();
         QVERIFY(f.FormShow());
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        select(f, "xevious");
+        QVERIFY(select(f, "xevious"));
         QVERIFY(f.Image1->picture().isNull());
         TfrmSetting *d = f.launcher()->settingsDialog();
         QTimer::singleShot(0, d, [d] {
