@@ -19,6 +19,7 @@
 #include "Common/Favorites.h"
 #include "Common/RomScan.h"
 #include "unitFavorites/FavoriteList.h"
+#include "Common/PictureKinds.h"
 #include "Common/Screenshot.h"
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/ImportRun.h"
@@ -65,9 +66,12 @@ void usage()
         "usage: kestrelan-tool [--dir DIR] COMMAND ...\n"
         "  info ZIP...                         print every field of the named machines\n"
         "  info ZIP --memo                     print the history memo's text for ZIP\n"
-        "  shot ZIP [--view WxH] [--no-keep-aspect] [--filter 0|1|2|5] [--png OUT]\n"
+        "  shot ZIP [--kind KIND] [--view WxH] [--no-keep-aspect] [--filter 0|1|2|5] [--png OUT]\n"
         "                                      print the screenshot's path, ratio and drawn size\n"
-        "                                      for a view of WxH (324x240); --png writes the picture\n"
+        "                                      for a view of WxH (324x240); --png writes the picture;\n"
+        "                                      KIND: snap (default), titles, flyers, marquees, cabinets,\n"
+        "                                      cpanel, pcb, howto, select, ends, scores, versus,\n"
+        "                                      gameover, logo, bosses, artpreview\n"
         "  titles export --utf8|--sjis|--english FILE\n"
         "                                      write mame32j.lst (UTF-8 or Shift_JIS) or mame.lst\n"
         "  list [OPTIONS]                      print the rows of the game list (zip, title, maker,\n"
@@ -183,7 +187,8 @@ bool parseOptions(const QStringList &argv, Options &o)
             o.sjis = true;
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             static const QStringList valued{"search", "mode", "etc", "maker", "year", "cpu", "sound",
-                                            "version", "hide", "sort", "kana", "view", "filter", "png"};
+                                            "version", "hide", "sort", "kana", "view", "filter", "png",
+                                            "kind"};
             const QString name = a.mid(2);
             if (!valued.contains(name) || ++i >= argv.size())
                 return false;
@@ -368,20 +373,24 @@ int runShot(const Options &o)
             return kUsage;
         }
     }
+    const int kind = PictureKinds::fromName(o.values.value("kind", QStringLiteral("snap")));
+    if (kind < 0) {
+        writeErr(QStringLiteral("--kind: ") + PictureKinds::names().join(QStringLiteral(", ")));
+        return kUsage;
+    }
     const bool keep = settings.keepAspect && !o.noKeepAspect;
     const int id = library.catalogue.FindZip(o.args.first());
     if (id < 0) {
         writeErr(QStringLiteral("%1: カタログにありません。").arg(o.args.first()));
         return 2;
     }
-    const QString snap = QDir::cleanPath(QDir(o.dir).absoluteFilePath(settings.snapshotDirectory));
     ScreenshotFinder finder;
-    finder.ShowScreenshot(library.catalogue, id, snap);
+    finder.ShowPicture(library.catalogue, id, kind, PictureKinds::folder(settings, o.dir, kind));
     if (finder.currentPath().isEmpty()) {
         writeOut(QStringLiteral("path: \nratio: \ntarget: \n"));
         return o.values.contains("png") ? 3 : 0;
     }
-    const QSize target = Screenshot::targetSize(view, finder.picture().size(), keep, finder.ratio());
+    const QSize target = PictureKinds::targetSize(kind, view, finder.picture().size(), keep, finder.ratio());
     writeOut(QStringLiteral("path: %1\nratio: %2:%3\ntarget: %4x%5\n")
                  .arg(QDir::toNativeSeparators(finder.currentPath()))
                  .arg(finder.ratio().a)
@@ -389,7 +398,7 @@ int runShot(const Options &o)
                  .arg(target.width())
                  .arg(target.height()));
     if (o.values.contains("png")) {
-        const QImage out = Screenshot::scaled(finder.picture(), target, filter);
+        const QImage out = Screenshot::scaled(finder.picture(), target, PictureKinds::filter(kind, filter));
         if (out.isNull() || !out.save(o.values.value("png"), "PNG")) {
             writeErr(QStringLiteral("%1: 書き込めませんでした。").arg(o.values.value("png")));
             return 1;
@@ -1186,7 +1195,7 @@ int runCommandViewerCommand(int argc, char **argv)
     static const QByteArrayList valued{"--dir",  "--mame", "--search", "--mode",    "--etc",     "--maker",
                                        "--year", "--cpu",  "--sound",  "--version", "--hide",    "--sort",
                                        "--profile", "--soft", "--record", "--playback", "--section", "--png",
-                                       "--list",  "--lang", "--view", "--filter", "--kana"};
+                                       "--list",  "--lang", "--view", "--filter", "--kana", "--kind"};
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
