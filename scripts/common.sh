@@ -7,8 +7,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libzip-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev
-  fonts-noto-cjk fonts-ipafont-gothic
+  libzip-dev libarchive-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev
+  fonts-noto-cjk fonts-ipafont-gothic qt6-translations-l10n
+  ccache
   mame
   xvfb xauth x11-utils xterm openbox
 )

@@ -3,6 +3,7 @@
 #include "Common/Catalogue.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,14 @@
 #include <sys/statvfs.h>
 
 namespace TestUtil {
+
+// A program built beside the tests, named by its path relative to the test
+// executable's folder; the build passes relative paths so that a second clone
+// compiles to the same objects and reuses the compiler cache.
+inline QString built(const char *relative)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(relative));
+}
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -73,7 +82,7 @@ struct ToolRun {
 inline ToolRun runTool(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral(KESTRELAN_TOOL), args);
+    p.start(TestUtil::built(KESTRELAN_TOOL), args);
     if (!p.waitForFinished(60000))
         qFatal("kestrelan-tool did not finish");
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};

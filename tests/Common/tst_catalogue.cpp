@@ -6,7 +6,7 @@
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Common/Vocabulary.h"
 #include "TestUtil.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Common/InfoPanel.h"
 #include "TestUtil.h"
 
-#include <QtTest>
+#include <QTest>
 
 using InfoPanel::StripIcon;
 

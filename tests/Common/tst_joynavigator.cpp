@@ -1,6 +1,6 @@
 #include "Common/JoyNavigator.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_workDir));
         QVERIFY(QDir().mkpath(m_tmp.filePath("MAME 実行")));
         m_exe = m_tmp.filePath(QStringLiteral("MAME 実行/mame"));
-        QVERIFY(QFile::copy(QStringLiteral(RECORDER), m_exe));
+        QVERIFY(QFile::copy(TestUtil::built(RECORDER), m_exe));
         m_out = m_tmp.filePath("recorded.txt");
         qputenv("RECORDER_OUT", m_out.toLocal8Bit());
     }
@@ -222,7 +222,7 @@ private slots:
     void consoleLaunchRunsMameInATerminal()
     {
         QTemporaryDir bin;
-        QVERIFY(QFile::copy(QStringLiteral(RECORDER), bin.filePath("x-terminal-emulator")));
+        QVERIFY(QFile::copy(TestUtil::built(RECORDER), bin.filePath("x-terminal-emulator")));
         const QByteArray oldPath = qgetenv("PATH");
         const QByteArray oldShell = qgetenv("SHELL");
         qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);

@@ -4,7 +4,7 @@
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace SettingsFile;
 

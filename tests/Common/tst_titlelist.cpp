@@ -3,7 +3,7 @@
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TitleList;
 

@@ -2,7 +2,7 @@
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestVocabulary : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "Common/WindowSnap.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace WindowSnap;
 

@@ -1,13 +1,14 @@
 #include "Common/CatalogueFile.h"
 #include "Common/TextFile.h"
 #include "TestUtil.h"
+#include "support/TestMain.h"
 #include "Unit1/Form1.h"
 #include "Unit1/KestrelanApplication.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -84,11 +85,14 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+// The test needs the program's own application class, so it registers itself
+// instead of using QTEST_MAIN.
+static int runTestErrorHandler(int argc, char **argv)
 {
     KestrelanApplication app(argc, argv);
     TestErrorHandler test;
     return QTest::qExec(&test, argc, argv);
 }
+[[maybe_unused]] static const bool addedTestErrorHandler = TestMain::add(__FILE__, runTestErrorHandler);
 
 #include "tst_errorhandler.moc"

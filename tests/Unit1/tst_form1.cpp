@@ -20,7 +20,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -703,8 +703,8 @@ private slots:
         const QString work = dir.filePath("ワーク 1");
         QVERIFY(QDir().mkpath(work));
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
-                            ("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER "\t" + work
-                             + "\t-window\t-1\r\nprofile Other\t" RECORDER "\t\t-nowindow\t0\r\nprofile_no 0\r\n")
+                            ("### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER) + "\t" + work
+                             + "\t-window\t-1\r\nprofile Other\t" + TestUtil::built(RECORDER) + "\t\t-nowindow\t0\r\nprofile_no 0\r\n")
                                 .toUtf8());
         const QString out = dir.filePath("args.txt");
         qputenv("RECORDER_OUT", out.toLocal8Bit());

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <SDL.h>
 
@@ -21,8 +21,9 @@ void makeProgramFolder(const QString &dir, const QString &recorderOut)
     c.versionText = "0.251";
     QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c));
     TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        QByteArray("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER "\t\t\t0\r\n"
-                                   "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n"));
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                            + "\t\t\t0\r\n"
+                              "profile_no 0\r\n### interface ###\r\ndefault_game dkong\r\n");
     qputenv("RECORDER_OUT", recorderOut.toLocal8Bit());
 }
 

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_work));
         QVERIFY(QDir().mkpath(m_tmp.filePath("inp")));
         m_exe = m_tmp.filePath("mame");
-        QVERIFY(QFile::copy(QStringLiteral(RECORDER), m_exe));
+        QVERIFY(QFile::copy(TestUtil::built(RECORDER), m_exe));
         m_out = m_tmp.filePath("recorded.txt");
         qputenv("RECORDER_OUT", m_out.toLocal8Bit());
     }

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -92,12 +92,12 @@ private slots:
     {
         Settings s;
         QTemporaryDir dir;
-        s.profiles.push_back({"fake", QStringLiteral(FAKE_MAME), "", "", true});
+        s.profiles.push_back({"fake", TestUtil::built(FAKE_MAME), "", "", true});
         s.profileNo = 0;
         TForm2 form(s, dir.path());
         form.show();
         QCOMPARE(form.windowTitle(), QStringLiteral("Kestrelan - ゲーム情報取得"));
-        QCOMPARE(form.Edit2->text(), QStringLiteral(FAKE_MAME));
+        QCOMPARE(form.Edit2->text(), TestUtil::built(FAKE_MAME));
         QVERIFY(form.btnOK->isEnabled());
         QVERIFY(form.chkSoftlist->isChecked());
         form.Edit2->setText(dir.filePath("nothing-here"));
@@ -125,7 +125,7 @@ private slots:
         QTemporaryDir dir;
         TForm2 form(s, dir.path());
         form.chkSoftlist->setChecked(false);
-        pressOkWhenShown(&form, QStringLiteral(FAKE_MAME));
+        pressOkWhenShown(&form, TestUtil::built(FAKE_MAME));
         QCOMPARE(form.exec(), int(QDialog::Accepted));
         QVERIFY(form.Edit2->isEnabled());
         QVERIFY(form.Label1->text().isEmpty());
@@ -141,7 +141,7 @@ private slots:
         Settings s;
         QTemporaryDir dir;
         TForm2 form(s, dir.path());
-        pressOkWhenShown(&form, QStringLiteral(FAKE_MAME));
+        pressOkWhenShown(&form, TestUtil::built(FAKE_MAME));
         QCOMPARE(form.exec(), int(QDialog::Rejected));
         QCOMPARE(catcher.texts, (QStringList{QStringLiteral("listsoftwareファイルが正しく出力されていません。"),
                                              QStringLiteral("listxmlファイルが正しく出力されていません。")}));
@@ -155,7 +155,7 @@ private slots:
         QTemporaryDir dir;
         TestUtil::writeFile(dir.filePath("kestrelan.data"), "previous");
         TForm2 form(s, dir.path());
-        pressOkWhenShown(&form, QStringLiteral(FAKE_MAME));
+        pressOkWhenShown(&form, TestUtil::built(FAKE_MAME));
         QTimer::singleShot(400, &form, [&] {
             QVERIFY(form.running());
             QVERIFY(!form.Edit2->isEnabled());
@@ -190,14 +190,14 @@ private slots:
         TForm1 main(dir.path());
         main.show();
         main.importDialog()->chkSoftlist->setChecked(false);
-        pressOkWhenShown(main.importDialog(), QStringLiteral(FAKE_MAME));
+        pressOkWhenShown(main.importDialog(), TestUtil::built(FAKE_MAME));
         QVERIFY(main.FormShow());
         QCOMPARE(main.catalogue().size(), 4);
         // The MAME of the first import is the first profile: the window can play at once.
         QCOMPARE(main.settings().profiles.size(), size_t(1));
         QCOMPARE(main.settings().profiles[0].Title, QString("mame_01"));
         QCOMPARE(main.settings().profileNo, 0);
-        QCOMPARE(main.windowTitle(), QStringLiteral("Kestrelan - mame_01 (%1) - 0.251 ").arg(QStringLiteral(FAKE_MAME)));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Kestrelan - mame_01 (%1) - 0.251 ").arg(TestUtil::built(FAKE_MAME)));
         QCOMPARE(main.ComboBox1->currentText(), QString("mame_01"));
 
         // ROM flags of the last scan survive an update for the machines that stay.
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(again.FormShow());
         qputenv("FAKE_MAME_XML", m_fixtures.filePath("five.xml").toUtf8());
         again.importDialog()->chkSoftlist->setChecked(false);
-        pressOkWhenShown(again.importDialog(), QStringLiteral(FAKE_MAME));
+        pressOkWhenShown(again.importDialog(), TestUtil::built(FAKE_MAME));
         again.action("actOUpdateRes")->trigger();
         const Catalogue &c = again.catalogue();
         QCOMPARE(c.size(), 5);

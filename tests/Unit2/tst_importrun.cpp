@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -129,7 +129,7 @@ private slots:
         // The stand-in lives in a folder with a blank in its name, like many MAME folders.
         QDir(m_fixtures.path()).mkpath("MAME 0.251");
         m_mame = m_fixtures.filePath("MAME 0.251/mame");
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_MAME), m_mame));
+        QVERIFY(QFile::copy(TestUtil::built(FAKE_MAME), m_mame));
         TestUtil::writeFile(m_fixtures.filePath("list.xml"), listXml());
         TestUtil::writeFile(m_fixtures.filePath("list.sw"), listSoftware());
         qputenv("FAKE_MAME_LOG", m_fixtures.filePath("log.txt").toUtf8());

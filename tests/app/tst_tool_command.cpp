@@ -4,7 +4,7 @@
 #include "unitCommandViewer/CommandRenderer.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using Run = TestUtil::ToolRun;
 const auto tool = TestUtil::runTool;

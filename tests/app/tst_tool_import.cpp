@@ -3,7 +3,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 
 using Run = TestUtil::ToolRun;
@@ -26,7 +26,7 @@ private slots:
         qputenv("FAKE_MAME_XML", fixtures.filePath("list.xml").toUtf8());
 
         QTemporaryDir dir;
-        Run r = tool({"--dir", dir.path(), "import", "--mame", QStringLiteral(FAKE_MAME), "--no-softlist"});
+        Run r = tool({"--dir", dir.path(), "import", "--mame", TestUtil::built(FAKE_MAME), "--no-softlist"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.err.contains(QStringLiteral("listxml出力中...")));
         QVERIFY(r.err.contains("4 machines"));
@@ -50,7 +50,7 @@ private slots:
 
         // A program folder that does not exist yet is made for the outputs.
         const QString fresh = dir.filePath("fresh/folder");
-        r = tool({"--dir", fresh, "import", "--mame", QStringLiteral(FAKE_MAME), "--no-softlist"});
+        r = tool({"--dir", fresh, "import", "--mame", TestUtil::built(FAKE_MAME), "--no-softlist"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(CatalogueFile::load(QDir(fresh).filePath("kestrelan.data"), c), 0);
 
@@ -84,7 +84,7 @@ private slots:
         env.insert("FAKE_MAME_SLEEP", "1");
         env.insert("FAKE_MAME_PIDS", pids);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KESTRELAN_TOOL), {"--dir", dir.filePath("program"), "import", "--mame", QStringLiteral(FAKE_MAME)});
+        p.start(TestUtil::built(KESTRELAN_TOOL), {"--dir", dir.filePath("program"), "import", "--mame", TestUtil::built(FAKE_MAME)});
         QVERIFY(p.waitForStarted());
         // -listsoftware, -listxml and -listfull (no catalogue yet).
         QTRY_COMPARE_WITH_TIMEOUT(TestUtil::readFile(pids).count('\n'), qsizetype(3), 20000);

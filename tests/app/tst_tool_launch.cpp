@@ -2,7 +2,7 @@
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestToolLaunch : public QObject {
     Q_OBJECT
@@ -25,7 +25,7 @@ private slots:
         m_exe = m_tmp.filePath("mame 0.251");
         QVERIFY(QDir().mkpath(m_dir + "/inp"));
         QVERIFY(QDir().mkpath(m_work));
-        QVERIFY(QFile::copy(QStringLiteral(RECORDER), m_exe));
+        QVERIFY(QFile::copy(TestUtil::built(RECORDER), m_exe));
         Settings s;
         s.profiles.push_back({"MAME", m_exe, m_work, "-window -rompath \"a b\"", true});
         s.profiles.push_back({"Two", m_exe, "", "-nosound", false});
@@ -82,7 +82,7 @@ private slots:
     void keepConsoleRunsATerminal()
     {
         QTemporaryDir bin;
-        QVERIFY(QFile::copy(QStringLiteral(RECORDER), bin.filePath("x-terminal-emulator")));
+        QVERIFY(QFile::copy(TestUtil::built(RECORDER), bin.filePath("x-terminal-emulator")));
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
         const TestUtil::ToolRun r =

@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The memo, the screenshot and the title exports through kestrelan-tool.
 class TestToolPanels : public QObject {

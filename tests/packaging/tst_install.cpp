@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+
+#include "TestUtil.h"
 
 class TestInstall : public QObject {
     Q_OBJECT
@@ -33,7 +35,7 @@ private slots:
         QVERIFY(m_prefix.isValid());
         QProcess p;
         const QString out = runToEnd(p, QStringLiteral(KESTRELAN_CMAKE),
-                                     {"--install", QStringLiteral(KESTRELAN_BINARY_DIR), "--prefix", m_prefix.path()});
+                                     {"--install", TestUtil::built(KESTRELAN_BINARY_DIR), "--prefix", m_prefix.path()});
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out));
         m_desktop = installed("share/applications/io.github.kestrelan.Kestrelan.desktop");
     }

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <signal.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ constexpr int kRounds = 200;
 bool runSaver(const QString &mode, const QString &dir)
 {
     QProcess p;
-    p.start(QStringLiteral(SAVE_LOOP), {mode, dir});
+    p.start(TestUtil::built(SAVE_LOOP), {mode, dir});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -55,7 +55,7 @@ private slots:
                 QVERIFY(QFile::copy(m_old.filePath(f), work.filePath(f)));
 
             QProcess saver;
-            saver.start(QStringLiteral(SAVE_LOOP), {"loop", work.path()});
+            saver.start(TestUtil::built(SAVE_LOOP), {"loop", work.path()});
             QVERIFY(saver.waitForStarted());
             while (!saver.canReadLine())
                 QVERIFY2(saver.waitForReadyRead(30000), "the saver never started writing");

@@ -2,7 +2,7 @@
 #include "unitCommandViewer/CommandDat.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "unitCommandViewer/CommandRenderer.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 using namespace CommandRenderer;
 

@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "unitFavorites/FavoriteTree.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

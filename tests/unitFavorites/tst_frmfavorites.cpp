@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -44,8 +44,8 @@ void makeProgramFolder(const QString &dir)
     QVERIFY(CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), games()));
     QVERIFY(QDir(dir).mkpath("roms"));
     TestUtil::writeFile(QDir(dir).filePath("kestrelan.ini"),
-                        QByteArray("### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER
-                                   "\t\t-window\t-1\r\nprofile_no 0\r\n"));
+                        "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                            + "\t\t-window\t-1\r\nprofile_no 0\r\n");
 }
 
 QStringList menuLines(QMenu *menu)

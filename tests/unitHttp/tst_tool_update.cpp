@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+
+#include "TestUtil.h"
 
 // kestrelan-tool update against a local server: the log lines on stdout, the
 // saved files and tags, and the exit status.
@@ -21,7 +23,7 @@ class TestToolUpdate : public QObject {
     {
         QProcess p;
         QSignalSpy done(&p, &QProcess::finished);
-        p.start(QStringLiteral(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
+        p.start(TestUtil::built(KESTRELAN_TOOL), QStringList{QStringLiteral("--dir"), dir, QStringLiteral("update")} + args);
         // The server answers from this loop while the tool waits on it.
         if (!done.wait(60000))
             p.kill();

@@ -19,7 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -293,8 +293,8 @@ private slots:
                             "famicom\tfamicom_cass\tfamicom_flop\tnes\r\nnes\tnes\tnes_ade\tnes_ntbrom\tnes_kstudio\t"
                             "nes_datach\tfamibox\r\n");
         TestUtil::writeFile(dir.filePath("kestrelan.ini"),
-                            "### profiles and directories ###\r\n\r\nprofile Recorder\t" RECORDER
-                            "\t\t\t0\r\nprofile_no 0\r\n");
+                            "### profiles and directories ###\r\n\r\nprofile Recorder\t" + TestUtil::built(RECORDER).toUtf8()
+                                + "\t\t\t0\r\nprofile_no 0\r\n");
         const QString out = dir.filePath("args.txt");
         qputenv("RECORDER_OUT", out.toLocal8Bit());
         QRect place;

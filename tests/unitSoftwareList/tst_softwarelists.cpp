@@ -3,7 +3,7 @@
 #include "unitSoftwareList/SoftwareLists.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
