@@ -190,7 +190,8 @@ bool ScreenshotFinder::ShowPicture(const Catalogue &catalogue, int index, int ki
     }
     const bool sameKind = kind == m_kind;
     m_kind = kind;
-    if (m_source == old && sameKind)
+    // Another kind draws the same picture by other rules; no picture is no picture.
+    if (m_source == old && (sameKind || m_source.isEmpty()))
         return false;
     if (m_source.isEmpty())
         m_picture = QImage();

@@ -26,6 +26,7 @@ Catalogue games()
     c[2].ResY = 288;
     c[2].Vertical = true;
     c[2].NumScreens = 1;
+    c.BuildZipIndex();
     return c;
 }
 
@@ -57,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("found");      // place|member, empty for none
         QTest::addColumn<QColor>("colour");
 
-        const QColor red(Qt::red), blue(Qt::blue), green(Qt::green);
+        const QColor red("red"), blue("blue"), green("green"); // as the layout names them
         QTest::newRow("flyer in flyers.zip") << int(Flyers) << QStringList{"zip|galaga.png|PNG|red"} << "galaga"
                                              << "zip|galaga.png" << red;
         QTest::newRow("flyer as JPEG in flyers.7z") << int(Flyers) << QStringList{"7z|galaga.jpg|JPEG|blue"} << "galaga"
@@ -195,11 +196,11 @@ private slots:
         PictureArchives archives;
         QVERIFY(load(Flyers, {path, "galaga.png"}, archives).isNull());
         ScreenshotFinder finder;
-        finder.ShowPicture(c, c.FindZip("galaga"), Flyers, dir);
+        finder.ShowPicture(c, c.FindZip(u"galaga"), Flyers, dir);
         QCOMPARE(finder.currentPath(), QString());
         QVERIFY(finder.picture().isNull());
         const bool whole = harm != "cut";
-        QCOMPARE(finder.ShowPicture(c, c.FindZip("xevious"), Flyers, dir), whole);
+        QCOMPARE(finder.ShowPicture(c, c.FindZip(u"xevious"), Flyers, dir), whole);
         QCOMPARE(finder.currentPath(), whole ? path + "/xevious.png" : QString());
     }
 

@@ -4,7 +4,6 @@
 // show_picturechooser OUTDIR (not a test).
 #include "Common/CatalogueFile.h"
 #include "PictureArchiveWriter.h"
-#include "TestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/PictureKindChooser.h"
@@ -41,10 +40,30 @@ QByteArray art(QSize size, QColor colour, const QString &text, const char *forma
     return encoded(image, format);
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
 void makeProgramFolder(const QString &dir)
 {
-    Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman"});
+    Catalogue c;
     const char *titles[] = {"Galaga", "Pac-Man (Midway)", "Puck Man"};
+    const char *zips[] = {"galaga", "pacman", "puckman"};
+    for (int i = 0; i < 3; ++i) {
+        TRecordset r;
+        r.ZipName = QString::fromLatin1(zips[i]);
+        r.Year = QStringLiteral("1980");
+        r.Maker = QStringLiteral("Namco");
+        r.Master = true;
+        r.Sounds = r.Screens = QStringLiteral("--");
+        r.ID = r.MasterID = quint16(i);
+        r.IDString = QString::number(i);
+        c.records.push_back(r);
+    }
     for (int i = 0; i < 3; ++i) {
         c[i].DescE = c[i].DescJ = c[i].Kana = QString::fromLatin1(titles[i]);
         c[i].Status = true;
@@ -59,11 +78,11 @@ void makeProgramFolder(const QString &dir)
     c.makers = QStringList{"Namco"};
     c.years = QStringList{"1980"};
     CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c);
-    TestUtil::writeFile(QDir(dir).filePath("snap/galaga.png"), art(QSize(224, 288), QColor(20, 60, 20), "snap"));
+    writeFile(QDir(dir).filePath("snap/galaga.png"), art(QSize(224, 288), QColor(20, 60, 20), "snap"));
     PictureArchiveWriter::writeZip(QDir(dir).filePath("flyers.zip"),
                                    {{"galaga.jpg", art(QSize(400, 600), QColor(150, 20, 20), "flyers.zip", "JPEG")},
                                     {"puckman.png", art(QSize(600, 400), QColor(20, 20, 150), "puckman flyer")}});
-    TestUtil::writeFile(QDir(dir).filePath("titles/galaga/0000.png"), art(QSize(224, 288), QColor(120, 100, 0), "title"));
+    writeFile(QDir(dir).filePath("titles/galaga/0000.png"), art(QSize(224, 288), QColor(120, 100, 0), "title"));
 }
 
 } // namespace
