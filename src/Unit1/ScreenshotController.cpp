@@ -90,11 +90,10 @@ void ScreenshotController::setKind(int kind)
 
 void ScreenshotController::foldersChanged()
 {
+    // The view shows what was forgotten until it is drawn again, picture or none.
     m_finder.forget();
-    if (m_c.hasRecord(m_record)) {
-        ShowScreenshot(m_record);
-        return;
-    }
+    if (m_c.hasRecord(m_record))
+        m_finder.ShowPicture(m_c, m_record, m_kind, pictureDir());
     DrawScreenshot();
     updateActions();
 }

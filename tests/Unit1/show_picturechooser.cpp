@@ -51,9 +51,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 void makeProgramFolder(const QString &dir)
 {
     Catalogue c;
-    const char *titles[] = {"Galaga", "Pac-Man (Midway)", "Puck Man"};
-    const char *zips[] = {"galaga", "pacman", "puckman"};
-    for (int i = 0; i < 3; ++i) {
+    const char *titles[] = {"Galaga", "Pac-Man (Midway)", "Puck Man", "Xevious", "Zaxxon"};
+    const char *zips[] = {"galaga", "pacman", "puckman", "xevious", "zaxxon"};
+    for (int i = 0; i < 5; ++i) {
         TRecordset r;
         r.ZipName = QString::fromLatin1(zips[i]);
         r.Year = QStringLiteral("1980");
@@ -64,7 +64,7 @@ void makeProgramFolder(const QString &dir)
         r.IDString = QString::number(i);
         c.records.push_back(r);
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         c[i].DescE = c[i].DescJ = c[i].Kana = QString::fromLatin1(titles[i]);
         c[i].Status = true;
         c[i].NumScreens = 1;

@@ -31,8 +31,9 @@ namespace {
 // snapshots in the folder, flyers in flyers.zip, title screens in titles/.
 void makeProgramFolder(const QString &dir)
 {
-    Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman"});
-    for (int i = 0; i < 3; ++i) {
+    // Five records: a shorter catalogue file is refused.
+    Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman", "xevious", "zaxxon"});
+    for (int i = 0; i < 5; ++i) {
         c[i].Status = true;
         c[i].NumScreens = 1;
         c[i].ResX = i == 0 ? 256 : 224;

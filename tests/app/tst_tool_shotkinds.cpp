@@ -22,7 +22,8 @@ class TestToolShotKinds : public QObject {
 private slots:
     void initTestCase()
     {
-        Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman"});
+        // Five records: a shorter catalogue file is refused.
+        Catalogue c = TestUtil::catalogueOf({"galaga", "pacman", "puckman", "xevious", "zaxxon"});
         c[1].Master = false;
         c[1].CloneOf = "puckman";
         c[1].MasterID = 2;
