@@ -78,6 +78,8 @@ void makeProgramFolder(const QString &dir)
     c.makers = QStringList{"Namco"};
     c.years = QStringList{"1980"};
     CatalogueFile::write(QDir(dir).filePath("kestrelan.data"), c);
+    // The command viewer would stand over the picture.
+    writeFile(QDir(dir).filePath("kestrelan.ini"), "### interface ###\r\n\r\ncv_visible 0\r\n");
     writeFile(QDir(dir).filePath("snap/galaga.png"), art(QSize(224, 288), QColor(20, 60, 20), "snap"));
     PictureArchiveWriter::writeZip(QDir(dir).filePath("flyers.zip"),
                                    {{"galaga.jpg", art(QSize(400, 600), QColor(150, 20, 20), "flyers.zip", "JPEG")},
@@ -108,8 +110,8 @@ int main(int argc, char **argv)
     };
     auto pick = [&](int row) {
         QAbstractItemView *view = f.cmbPictureKind->view();
-        while (view->currentIndex().row() < row)
-            QTest::keyClick(view, Qt::Key_Down);
+        while (view->currentIndex().row() != row)
+            QTest::keyClick(view, view->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(view, Qt::Key_Return);
     };
     std::vector<std::function<void()>> steps{
