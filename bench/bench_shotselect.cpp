@@ -83,6 +83,8 @@ void makeFolder(const QString &dir, Shots where)
 
 std::vector<double> walk(const QString &dir)
 {
+    // Each walk starts at the first game: the last one kept no settings of its own.
+    QFile::remove(dir + "/kestrelan.ini");
     TForm1 f(dir);
     f.resize(1100, 800);
     f.show();
@@ -146,8 +148,8 @@ int main(int argc, char **argv)
     std::printf("next game, no snapshot (floor): median %.2f ms, worst %.2f ms\n", median(floor), worst(floor));
     std::printf("next game, 640x480 snapshot, Lanczos: median %.2f ms, worst %.2f ms (target: under 16 ms)\n",
                 median(shots), worst(shots));
-    std::printf("next game, the same in a %d-member snap.zip: median %.2f ms, worst %.2f ms (first: %.2f ms, "
-                "with its directory); %.2f x the folder (target: at most 1.5 x, under 16 ms)\n",
+    std::printf("next game, the same in a %d-member snap.zip: median %.2f ms, worst %.2f ms (first press: %.2f ms; "
+                "%.2f x the folder (target: at most 1.5 x, under 16 ms)\n",
                 kArchiveMembers, median(zipped), worst(zipped), zipped.front(), ratio);
     std::printf("next game, the same in a solid %d-member snap.7z: median %.2f ms, worst %.2f ms (first: %.2f ms)\n",
                 kArchiveMembers, median(seven), worst(seven), seven.front());
