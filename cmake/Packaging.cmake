@@ -29,9 +29,10 @@ set(CPACK_PACKAGE_DESCRIPTION "Kestrelan keeps a catalogue of the machines MAME 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries come from dpkg-shlibdeps; what it cannot see (fonts the interface
-# names, the SVG image plugin for the icon, Qt's Japanese texts) is listed by hand.
+# names, the SVG image plugin for the icon, Qt's Japanese texts) is listed by hand,
+# and so is the archive library the picture archives are read with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-noto-cjk, fonts-ipafont-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libarchive13, fonts-noto-cjk, fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mame")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xterm")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

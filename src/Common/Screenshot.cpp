@@ -1,9 +1,13 @@
 #include "Common/Screenshot.h"
 
+#include "Common/PictureKinds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <algorithm>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -146,8 +150,13 @@ QString takeOut(const QString &snapDir, const QString &path)
 
 bool ScreenshotFinder::ShowScreenshot(const Catalogue &catalogue, int index, const QString &snapDir)
 {
-    const QString old = m_path;
-    m_path.clear();
+    return ShowPicture(catalogue, index, PictureKinds::Snap, snapDir);
+}
+
+bool ScreenshotFinder::ShowPicture(const Catalogue &catalogue, int index, int kind, const QString &dir)
+{
+    const PictureSource old = m_source;
+    setSource({});
     if (!catalogue.hasRecord(index)) {
         m_picture = QImage();
         return !old.isEmpty();
@@ -156,45 +165,54 @@ bool ScreenshotFinder::ShowScreenshot(const Catalogue &catalogue, int index, con
     const TRecordset &r = catalogue[index];
     if (!r.Master && catalogue.hasRecord(r.MasterID) && r.MasterID != index)
         candidates[1] = r.MasterID;
-    bool found = false;
     for (int c : candidates) {
-        if (c < 0 || found)
+        if (c < 0)
             break;
         const TRecordset &cr = catalogue[c];
-        const QString p1 = Screenshot::ownPath(snapDir, cr.ZipName);
-        const QString p2 = Screenshot::folderPath(snapDir, cr.ZipName);
-        if (!old.isEmpty() && (old == p1 || old == p2)) {
-            m_path = old;
+        const std::vector<PictureSource> places = PictureKinds::sources(kind, dir, cr.ZipName);
+        if (!old.isEmpty() && kind == m_kind && std::find(places.begin(), places.end(), old) != places.end()) {
+            setSource(old);
             return false;
         }
-        for (const QString &p : {p1, p2}) {
-            QImage image = Screenshot::loadPng(p);
+        bool found = false;
+        for (const PictureSource &p : places) {
+            QImage image = PictureKinds::load(kind, p, m_archives);
             if (image.isNull())
                 continue;
-            m_path = p;
+            setSource(p);
             m_picture = std::move(image);
-            m_ratio = Screenshot::aspectRatio(m_picture.width(), m_picture.height(), cr.ResX, cr.ResY,
-                                              cr.NumScreens, cr.Vertical);
+            m_ratio = PictureKinds::ratio(kind, m_picture.size(), cr);
             found = true;
             break;
         }
+        if (found)
+            break;
     }
-    if (m_path == old)
+    const bool sameKind = kind == m_kind;
+    m_kind = kind;
+    // Another kind draws the same picture by other rules; no picture is no picture.
+    if (m_source == old && (sameKind || m_source.isEmpty()))
         return false;
-    if (m_path.isEmpty())
+    if (m_source.isEmpty())
         m_picture = QImage();
     return true;
 }
 
+void ScreenshotFinder::setSource(const PictureSource &source)
+{
+    m_source = source;
+    m_path = source.path();
+}
+
 void ScreenshotFinder::forget()
 {
-    m_path.clear();
+    setSource({});
     m_picture = QImage();
 }
 
 void ScreenshotFinder::setCurrentPath(const QString &path)
 {
-    m_path = path;
+    setSource({path, QString()});
     if (path.isEmpty())
         m_picture = QImage();
 }

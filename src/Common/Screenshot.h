@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Catalogue.h"
+#include "Common/PictureArchive.h"
 
 #include <QImage>
 #include <QSize>
@@ -43,22 +44,33 @@ QString takeOut(const QString &snapDir, const QString &path);
 
 } // namespace Screenshot
 
-// The snapshot a selection shows: the picture, its path and its ratio, kept
-// from one selection to the next.
+// The picture a selection shows: the picture, where it came from and its
+// ratio, kept from one selection to the next. Snapshots by default; any
+// picture kind of PictureKinds, each from its folder or the archives beside it.
 class ScreenshotFinder {
 public:
     // SNAPDIR is absolute. True when the path changed (the picture must be drawn again).
     bool ShowScreenshot(const Catalogue &catalogue, int index, const QString &snapDir);
+    // The same for a picture KIND in its absolute folder DIR.
+    bool ShowPicture(const Catalogue &catalogue, int index, int kind, const QString &dir);
     void forget();
-    // After a delete or a take-out.
+    // After a delete or a take-out (a file).
     void setCurrentPath(const QString &path);
 
+    // The file shown, or ARCHIVE/MEMBER; empty when none is shown.
     const QString &currentPath() const { return m_path; }
+    const PictureSource &source() const { return m_source; }
+    int kind() const { return m_kind; }
     const QImage &picture() const { return m_picture; }
     Screenshot::Ratio ratio() const { return m_ratio; }
 
 private:
+    void setSource(const PictureSource &source);
+
+    PictureSource m_source;
     QString m_path;
+    int m_kind = 0;
     QImage m_picture;
     Screenshot::Ratio m_ratio;
+    PictureArchives m_archives;
 };

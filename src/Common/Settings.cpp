@@ -194,6 +194,7 @@ const std::vector<Key> &interfaceKeys()
             [](const Settings &s) { return always(QString::number(s.shotFilter)); }},
         INT_KEY("subpane_width ", subpaneWidth),
         INT_KEY("shot_height ", shotHeight),
+        STR_KEY("picture_kind ", pictureKind),
         BOOL1_KEY("english_desc ", englishDesc),
         Key{"list_font ", [](QStringView v, Settings &s) { s.listFont = parseFont(v); },
             [](const Settings &s) { return always(fontText(s.listFont)); }},
@@ -299,6 +300,22 @@ const std::vector<DirKey> &directoryKeys()
         {"last_path", "last_path ", &Settings::lastPath},
         {"last_exe_path", "last_exe_path ", &Settings::lastExePath},
         {"version_ini_directory", "version_ini_directory ", &Settings::versionIniDirectory},
+        // The picture kinds beside the snapshots, under the names MAME's own interface gives them.
+        {"titles_directory ", "titles_directory ", &Settings::titlesDirectory},
+        {"flyers_directory ", "flyers_directory ", &Settings::flyersDirectory},
+        {"marquees_directory ", "marquees_directory ", &Settings::marqueesDirectory},
+        {"cabinets_directory ", "cabinets_directory ", &Settings::cabinetsDirectory},
+        {"cpanels_directory ", "cpanels_directory ", &Settings::cpanelDirectory},
+        {"pcbs_directory ", "pcbs_directory ", &Settings::pcbDirectory},
+        {"howto_directory ", "howto_directory ", &Settings::howtoDirectory},
+        {"select_directory ", "select_directory ", &Settings::selectDirectory},
+        {"ends_directory ", "ends_directory ", &Settings::endsDirectory},
+        {"scores_directory ", "scores_directory ", &Settings::scoresDirectory},
+        {"versus_directory ", "versus_directory ", &Settings::versusDirectory},
+        {"gameover_directory ", "gameover_directory ", &Settings::gameoverDirectory},
+        {"logos_directory ", "logos_directory ", &Settings::logoDirectory},
+        {"bosses_directory ", "bosses_directory ", &Settings::bossesDirectory},
+        {"artwork_preview_directory ", "artwork_preview_directory ", &Settings::artpreviewDirectory},
     };
     return keys;
 }

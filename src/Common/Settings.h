@@ -54,6 +54,22 @@ struct Settings {
     QString lastPath;
     QString lastExePath;
     QString versionIniDirectory = QStringLiteral("folders");
+    // The other picture kinds, in the folders MAME's interface names them.
+    QString titlesDirectory = QStringLiteral("titles");
+    QString flyersDirectory = QStringLiteral("flyers");
+    QString marqueesDirectory = QStringLiteral("marquees");
+    QString cabinetsDirectory = QStringLiteral("cabinets");
+    QString cpanelDirectory = QStringLiteral("cpanel");
+    QString pcbDirectory = QStringLiteral("pcb");
+    QString howtoDirectory = QStringLiteral("howto");
+    QString selectDirectory = QStringLiteral("select");
+    QString endsDirectory = QStringLiteral("ends");
+    QString scoresDirectory = QStringLiteral("scores");
+    QString versusDirectory = QStringLiteral("versus");
+    QString gameoverDirectory = QStringLiteral("gameover");
+    QString logoDirectory = QStringLiteral("logo");
+    QString bossesDirectory = QStringLiteral("bosses");
+    QString artpreviewDirectory = QStringLiteral("artpreview");
 
     // Interface.
     QString defaultGame;
@@ -90,6 +106,7 @@ struct Settings {
     int shotFilter = 1;
     int subpaneWidth = 331;
     int shotHeight = 244;
+    QString pictureKind = QStringLiteral("snap"); // the kind of picture the view shows, by its folder name
     bool englishDesc = false;
     FontValue listFont;
     FontValue historyFont;

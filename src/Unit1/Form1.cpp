@@ -21,6 +21,7 @@
 #include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit1/WindowSnapper.h"
+#include "Unit1/PictureKindChooser.h"
 #include "Unit1/ScreenshotController.h"
 #include "Unit1/ScreenshotView.h"
 #include "Unit1/SortArrow.h"
@@ -119,6 +120,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
                                            m_mainSplit->setSizes({100000, width});
                                            m_rightSplit->setSizes({height, 100000});
                                        }, this);
+    connect(cmbPictureKind, &PictureKindChooser::kindChanged, m_shots, &ScreenshotController::setKind);
     auto button = [this](const char *name) { return Panel7->findChild<QPushButton *>(QString::fromLatin1(name)); };
     m_titles = new TitleEditor(m_library, m_settings, *m_selection, m_info,
                                {Edit1, Label1, edtDescJ, edtKana, button("Button1"), button("Button2"),
@@ -562,6 +564,7 @@ void TForm1::applySettings()
     applyLayout(s);
     applyListFont(s.listFont);
     m_dat->applyFont();
+    cmbPictureKind->refresh();
     m_shots->applySettings();
     action("actSKana")->setChecked(s.searchKana);
     auto columns = [](QTableView *view, const QList<int> &widths, const QList<int> &order) {
@@ -619,6 +622,8 @@ void TForm1::gatherSettings()
 // After the settings dialog's OK: what is read from the changed folders is read again.
 void TForm1::foldersChanged(bool datChanged, bool langChanged)
 {
+    cmbPictureKind->refresh();
+    m_shots->foldersChanged();
     if (datChanged || langChanged) {
         m_library.loadDats(m_settings);
         m_dat->ShowDatText(CurrentIndex);

@@ -28,6 +28,7 @@ class LaunchController;
 class DatTextView;
 class ScreenshotController;
 class ScreenshotView;
+class PictureKindChooser;
 class TitleEditor;
 class JoystickPoller;
 class CleanupController;
@@ -114,6 +115,7 @@ public:
     QLineEdit *edtKana = nullptr;
     QTableView *ListView2 = nullptr;
     QWidget *Panel3 = nullptr;
+    PictureKindChooser *cmbPictureKind = nullptr;
     QFrame *Panel15 = nullptr;
     ScreenshotView *Image1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;

@@ -6,6 +6,7 @@
 #include "Unit1/GameTableView.h"
 #include "Unit1/Icons.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/PictureKindChooser.h"
 #include "Unit1/ScreenshotView.h"
 
 #include <QAction>
@@ -236,6 +237,11 @@ void TForm1::buildLayout()
     auto *rightLayout = new QVBoxLayout(Panel3);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
+    // The kind of picture, above the screenshot area so that the area keeps the sizes of its presets.
+    cmbPictureKind = new PictureKindChooser(m_settings, m_programDir, Panel3);
+    cmbPictureKind->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbPictureKind->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rightLayout->addWidget(cmbPictureKind);
     m_rightSplit = new QSplitter(Qt::Vertical, Panel3);
     m_rightSplit->setObjectName(QStringLiteral("Splitter3"));
     m_rightSplit->setHandleWidth(6);

@@ -1,5 +1,6 @@
 #include "Unit1/ScreenshotController.h"
 
+#include "Common/PictureKinds.h"
 #include "Common/Settings.h"
 #include "Common/Trash.h"
 #include "Unit1/ScreenshotView.h"
@@ -52,12 +53,18 @@ QAction *ScreenshotController::action(const char *name) const
 
 QString ScreenshotController::snapDir() const
 {
-    return QDir::cleanPath(QDir(m_programDir).absoluteFilePath(m_settings.snapshotDirectory));
+    return PictureKinds::folder(m_settings, m_programDir, PictureKinds::Snap);
+}
+
+QString ScreenshotController::pictureDir() const
+{
+    return PictureKinds::folder(m_settings, m_programDir, m_kind);
 }
 
 void ScreenshotController::show(int record, Selection::Source source)
 {
     if (source == Selection::None) {
+        m_record = -1;
         m_finder.forget();
         DrawScreenshot();
         updateActions();
@@ -68,8 +75,27 @@ void ScreenshotController::show(int record, Selection::Source source)
 
 void ScreenshotController::ShowScreenshot(int index)
 {
-    if (m_finder.ShowScreenshot(m_c, index, snapDir()))
+    m_record = index;
+    if (m_finder.ShowPicture(m_c, index, m_kind, pictureDir()))
         DrawScreenshot();
+    updateActions();
+}
+
+void ScreenshotController::setKind(int kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    foldersChanged();
+}
+
+void ScreenshotController::foldersChanged()
+{
+    // The view shows what was forgotten until it is drawn again, picture or none.
+    m_finder.forget();
+    if (m_c.hasRecord(m_record))
+        m_finder.ShowPicture(m_c, m_record, m_kind, pictureDir());
+    DrawScreenshot();
     updateActions();
 }
 
@@ -80,8 +106,10 @@ void ScreenshotController::DrawScreenshot()
         return;
     }
     const QImage &picture = m_finder.picture();
-    const QSize target = Screenshot::targetSize(m_view->size(), picture.size(), m_settings.keepAspect, m_finder.ratio());
-    m_view->setPicture(Screenshot::scaled(picture, target, m_settings.shotFilter));
+    const int kind = m_finder.kind();
+    const QSize target =
+        PictureKinds::targetSize(kind, m_view->size(), picture.size(), m_settings.keepAspect, m_finder.ratio());
+    m_view->setPicture(Screenshot::scaled(picture, target, PictureKinds::filter(kind, m_settings.shotFilter)));
 }
 
 void ScreenshotController::applySettings()
@@ -95,9 +123,11 @@ void ScreenshotController::applySettings()
 
 void ScreenshotController::updateActions()
 {
-    const QString &path = m_finder.currentPath();
-    action("actDelScreenShot")->setEnabled(!path.isEmpty());
-    action("actVTakeOut")->setEnabled(path.contains(QLatin1String("0000.png")));
+    // A member of an archive is neither deleted nor moved: the archive is the collection's own.
+    const PictureSource &shown = m_finder.source();
+    const bool file = !shown.isEmpty() && !shown.inArchive();
+    action("actDelScreenShot")->setEnabled(file);
+    action("actVTakeOut")->setEnabled(file && shown.file.contains(QLatin1String("0000.png")));
 }
 
 void ScreenshotController::setFilter(int filter)
@@ -119,8 +149,8 @@ void ScreenshotController::preset(int width, int height)
 void ScreenshotController::actDelScreenShotExecute()
 {
     QDir::setCurrent(m_programDir);
-    const QString path = m_finder.currentPath();
-    if (path.isEmpty())
+    const QString path = m_finder.source().file;
+    if (path.isEmpty() || m_finder.source().inArchive())
         return;
     if (QMessageBox::question(m_view->window(), QStringLiteral("Kestrelan"),
                               QStringLiteral("このスクリーンショットを削除しますか？"),
@@ -138,7 +168,10 @@ void ScreenshotController::actDelScreenShotExecute()
 
 void ScreenshotController::actVTakeOutExecute()
 {
-    const QString moved = Screenshot::takeOut(snapDir(), m_finder.currentPath());
+    if (m_finder.source().inArchive())
+        return;
+    const QString moved = Screenshot::takeOut(PictureKinds::folder(m_settings, m_programDir, m_finder.kind()),
+                                              m_finder.source().file);
     if (moved.isEmpty())
         return;
     // The same picture: no redraw.

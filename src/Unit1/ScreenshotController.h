@@ -12,8 +12,9 @@ class QAction;
 class ScreenshotView;
 struct Settings;
 
-// The screenshot of the selected game and the commands on it: keep aspect,
-// filters, size presets, delete and take out of its folder.
+// The picture of the selected game (a snapshot, or another kind of picture)
+// and the commands on it: keep aspect, filters, size presets, delete and
+// take out of its folder.
 class ScreenshotController : public QObject {
     Q_OBJECT
 
@@ -27,12 +28,19 @@ public:
     void show(int record, Selection::Source source);
     void ShowScreenshot(int index);
     void DrawScreenshot();
+    // The kind of picture shown (PictureKinds); the current game's is looked up at once.
+    void setKind(int kind);
+    int kind() const { return m_kind; }
+    // After the folders changed: the current game's picture is looked up again.
+    void foldersChanged();
     // The check marks from the settings.
     void applySettings();
     void updateActions();
 
     const ScreenshotFinder &finder() const { return m_finder; }
     QString snapDir() const;
+    // The shown kind's folder.
+    QString pictureDir() const;
 
 private:
     void setFilter(int filter);
@@ -48,4 +56,6 @@ private:
     ScreenshotView *m_view;
     std::function<void(int, int)> m_resizeArea;
     ScreenshotFinder m_finder;
+    int m_kind = 0;
+    int m_record = -1;
 };

@@ -1,5 +1,7 @@
 #include "unitSetting/SettingCopies.h"
 
+#include "Common/PictureKinds.h"
+
 #include <algorithm>
 
 namespace SettingCopies {
@@ -59,11 +61,16 @@ MoveButtons moveButtons(int count, int row)
     return {row != 0, row != count - 1};
 }
 
+static_assert(kKinds - kFirstPictureKind == PictureKinds::kCount - 1, "one entry per picture kind after the snapshots");
+
 Folders Folders::from(const Settings &s)
 {
-    return {s.romPaths,        s.swPaths,           s.samplePath,   s.cfgDirectory,
-            s.nvramDirectory,  s.statusDirectory,   s.snapshotDirectory, s.inputDirectory,
-            s.datDirectory,    s.langDirectory,     s.versionIniDirectory};
+    Folders f{s.romPaths,        s.swPaths,           s.samplePath,   s.cfgDirectory,
+              s.nvramDirectory,  s.statusDirectory,   s.snapshotDirectory, s.inputDirectory,
+              s.datDirectory,    s.langDirectory,     s.versionIniDirectory, {}};
+    for (int k = PictureKinds::Titles; k < PictureKinds::kCount; ++k)
+        f.pictureDirs.append(PictureKinds::folderSetting(s, k));
+    return f;
 }
 
 void Folders::applyTo(Settings &s) const
@@ -79,23 +86,27 @@ void Folders::applyTo(Settings &s) const
     s.datDirectory = datDir;
     s.langDirectory = langDir;
     s.versionIniDirectory = versionDir;
+    for (int k = PictureKinds::Titles; k < PictureKinds::kCount && k - 1 < pictureDirs.size(); ++k)
+        PictureKinds::folderSetting(s, k) = pictureDirs[k - 1];
 }
 
 bool Folders::operator==(const Folders &o) const
 {
     return romDirs == o.romDirs && softDirs == o.softDirs && samplePath == o.samplePath && cfgDir == o.cfgDir
         && nvramDir == o.nvramDir && staDir == o.staDir && snapDir == o.snapDir && inpDir == o.inpDir
-        && datDir == o.datDir && langDir == o.langDir && versionDir == o.versionDir;
+        && datDir == o.datDir && langDir == o.langDir && versionDir == o.versionDir && pictureDirs == o.pictureDirs;
 }
 
 QString kindCaption(int kind)
 {
-    static const char *const captions[kKinds] = {
+    static const char *const captions[kFirstPictureKind] = {
         "ROMファイル",  "Softwareファイル（未使用）", "サンプル",  "cfgファイル",
         "nvramファイル", "staファイル",               "スナップショット", "inpファイル",
         "datファイル",  "langフォルダ",               "version.iniファイル",
     };
-    return kind >= 0 && kind < kKinds ? QString::fromUtf8(captions[kind]) : QString();
+    if (kind >= kFirstPictureKind && kind < kKinds)
+        return PictureKinds::caption(kind - kFirstPictureKind + 1);
+    return kind >= 0 && kind < kFirstPictureKind ? QString::fromUtf8(captions[kind]) : QString();
 }
 
 namespace {
@@ -114,7 +125,10 @@ auto single(F &f, int kind) -> decltype(&f.samplePath)
     case 8: return &f.datDir;
     case 9: return &f.langDir;
     case 10: return &f.versionDir;
-    default: return nullptr;
+    default:
+        if (kind >= kFirstPictureKind && kind - kFirstPictureKind < f.pictureDirs.size())
+            return &f.pictureDirs[kind - kFirstPictureKind];
+        return nullptr;
     }
 }
 

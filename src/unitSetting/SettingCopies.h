@@ -40,14 +40,18 @@ struct Folders {
     QString datDir;
     QString langDir;
     QString versionDir;
+    // The picture kinds after the snapshots, in their order (PictureKinds::Titles on).
+    QStringList pictureDirs;
 
     static Folders from(const Settings &s);
     void applyTo(Settings &s) const;
     bool operator==(const Folders &o) const;
 };
 
-// The folder kinds of the drop-down, in order; kinds 0 and 1 are lists.
-constexpr int kKinds = 11;
+// The folder kinds of the drop-down, in order; kinds 0 and 1 are lists. The
+// picture kinds after the snapshots follow from kFirstPictureKind on.
+constexpr int kFirstPictureKind = 11;
+constexpr int kKinds = kFirstPictureKind + 15;
 QString kindCaption(int kind);
 inline bool isListKind(int kind) { return kind == 0 || kind == 1; }
 

@@ -1,5 +1,7 @@
 #include "unitSetting/frmSetting.h"
 
+#include "Common/PictureKinds.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -527,7 +529,10 @@ void TfrmSetting::ListView1Edited(QListWidgetItem *item)
     const int row = ListView1->row(item);
     const QString text = item->text();
     bool keep = true;
-    if (!QFileInfo(absolute(text)).isDir())
+    // A picture folder may be only its archive (flyers.zip beside where flyers/ would be).
+    const bool pictures = kind == 6 || kind >= kFirstPictureKind;
+    const bool found = pictures ? PictureKinds::present(QDir::cleanPath(absolute(text))) : QFileInfo(absolute(text)).isDir();
+    if (!found)
         keep = askYesNo(QStringLiteral("ディレクトリがありません。続けますか?   "));
     m_fillingFolders = true;
     if (!keep || text.isEmpty())

@@ -14,8 +14,9 @@ const std::vector<Command> &commands()
         {"info", "ZIP... [--memo]",
          "Prints every field of the named machines; with --memo the history memo's text for ZIP.",
          infoOptions, false, runInfo},
-        {"shot", "ZIP [--view WxH] [--no-keep-aspect] [--filter 0|1|2|5] [--png OUT]",
-         "Prints the screenshot's path, ratio and drawn size for a view of WxH (324x240); --png writes the picture.",
+        {"shot", "ZIP [--kind KIND] [--view WxH] [--no-keep-aspect] [--filter 0|1|2|5] [--png OUT]",
+         "Prints the path, ratio and drawn size of the game's picture of KIND (snap, titles, flyers, ...) "
+         "for a view of WxH (324x240); --png writes the picture.",
          shotOptions, false, runShot},
         {"titles", "export --utf8|--sjis|--english FILE",
          "Writes mame32j.lst (UTF-8 or Shift_JIS) or mame.lst.", titlesOptions, false, runTitles},

@@ -3,6 +3,7 @@
 
 #include "Common/Library.h"
 #include "Common/RecordDump.h"
+#include "Common/PictureKinds.h"
 #include "Common/Screenshot.h"
 #include "Common/Settings.h"
 #include "Common/TitleList.h"
@@ -77,6 +78,7 @@ QList<QCommandLineOption> shotOptions()
         flag("no-keep-aspect", "stretch the picture to the view"),
         valued("filter", "0|1|2|5", "the scaling filter: 0 none, 1 bicubic, 2 bilinear, 5 Lanczos"),
         valued("png", "OUT", "write the picture as drawn"),
+        valued("kind", "KIND", "the kind of picture: snap (the default) or another kind's folder name"),
     };
 }
 
@@ -108,21 +110,25 @@ int runShot(const Call &call)
             return Usage;
         }
     }
+    const int kind = PictureKinds::fromName(call.isSet("kind") ? call.value("kind") : QStringLiteral("snap"));
+    if (kind < 0) {
+        writeErr(QStringLiteral("--kind: ") + PictureKinds::names().join(QStringLiteral(", ")));
+        return Usage;
+    }
     const bool keep = settings.keepAspect && !call.isSet("no-keep-aspect");
     const int id = library.catalogue.FindZip(call.args.first());
     if (id < 0) {
         writeErr(notInCatalogue(call.args.first()));
         return NotFound;
     }
-    const QString snap = QDir::cleanPath(QDir(call.dir).absoluteFilePath(settings.snapshotDirectory));
     ScreenshotFinder finder;
-    finder.ShowScreenshot(library.catalogue, id, snap);
+    finder.ShowPicture(library.catalogue, id, kind, PictureKinds::folder(settings, call.dir, kind));
     if (finder.currentPath().isEmpty()) {
         writeOut(QStringLiteral("path: \nratio: \ntarget: \n"));
         // No picture to write is a picture not found.
         return call.isSet("png") ? NotFound : Ok;
     }
-    const QSize target = Screenshot::targetSize(view, finder.picture().size(), keep, finder.ratio());
+    const QSize target = PictureKinds::targetSize(kind, view, finder.picture().size(), keep, finder.ratio());
     writeOut(QStringLiteral("path: %1\nratio: %2:%3\ntarget: %4x%5\n")
                  .arg(QDir::toNativeSeparators(finder.currentPath()))
                  .arg(finder.ratio().a)
@@ -130,7 +136,7 @@ int runShot(const Call &call)
                  .arg(target.width())
                  .arg(target.height()));
     if (call.isSet("png")) {
-        const QImage out = Screenshot::scaled(finder.picture(), target, filter);
+        const QImage out = Screenshot::scaled(finder.picture(), target, PictureKinds::filter(kind, filter));
         if (out.isNull() || !out.save(call.value("png"), "PNG")) {
             writeErr(QStringLiteral("%1: 書き込めませんでした。").arg(call.value("png")));
             return Failed;
