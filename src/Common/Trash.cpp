@@ -10,7 +10,7 @@ namespace Trash {
 namespace {
 
 // Creates DIR and its missing parents readable by the user alone, as the
-// base directory and trash specifications ask.
+// freedesktop.org XDG base directory and trash conventions ask.
 bool makePrivatePath(const QString &dir)
 {
     if (QFileInfo(dir).isDir())
