@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libzip-dev libarchive-dev libexpat1-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev
+  libzip-dev libarchive-dev libexpat1-dev libpcre2-dev zlib1g-dev libswscale-dev libsdl2-dev libx11-dev
   fonts-noto-cjk fonts-ipafont-gothic qt6-translations-l10n
   ccache
   mame
