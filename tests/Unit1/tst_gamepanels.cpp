@@ -1,6 +1,7 @@
 #include "Common/CatalogueFile.h"
 #include "Common/Screenshot.h"
 #include "TestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/LaunchController.h"
@@ -89,21 +90,7 @@ TestUtil::FolderContents programFolder()
     return folder;
 }
 
-// Runs F on the next modal window to appear (a message box or a file dialog).
-void onModal(std::function<void(QWidget *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        f(w);
-    });
-    timer->start();
-}
+using WindowTestUtil::onModal;
 
 void answer(QMessageBox::StandardButton button)
 {

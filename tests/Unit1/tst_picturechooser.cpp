@@ -2,6 +2,7 @@
 #include "Common/PictureKinds.h"
 #include "PictureArchiveWriter.h"
 #include "TestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/LaunchController.h"
@@ -98,20 +99,7 @@ bool near(QColor a, QColor b)
         && qAbs(a.blue() - b.blue()) < 16;
 }
 
-void onModal(std::function<void(QWidget *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        f(w);
-    });
-    timer->start();
-}
+using WindowTestUtil::onModal;
 
 } // namespace
 
