@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Common/RomTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class Progress;
+
+// Whether each set's ROMs and disks are the ones MAME's machine list names,
+// looked for where MAME looks for them, with MAME's verdicts.
+namespace RomAudit {
+
+enum class Depth {
+    Quick, // names, sizes and CRCs from the archives' directories; nothing unpacked
+    Full,  // CRC-32 and SHA-1 of the contents; a disk's SHA-1 from its header
+};
+
+enum class RomVerdict { Ok, WrongLength, WrongChecksum, NotFound, NoGoodDump };
+enum class SetVerdict { Good, BestAvailable, Bad, NotFound };
+
+struct RomResult {
+    const RomTable::Rom *rom = nullptr; // the entry of the table
+    RomVerdict verdict = RomVerdict::NotFound;
+    qint64 foundSize = -1;
+    std::optional<quint32> foundCrc;
+    QByteArray foundSha1;
+    QString where;                      // the archive or folder it was found in, or empty
+};
+
+struct SetResult {
+    QString name;
+    QString parent;                     // the clone's parent, as MAME names it in its verdict line
+    SetVerdict verdict = SetVerdict::NotFound;
+    std::vector<RomResult> roms;        // one per entry MAME checks, in its order
+    int ok = 0;                         // ROMs and disks found good
+    int bad = 0;                        // wrong length, wrong checksum or missing (required)
+};
+
+struct Options {
+    Depth depth = Depth::Quick;
+    QStringList romPaths;               // MAME's rompath folders, in order
+};
+
+// Audits the named sets (all sets of TABLE when NAMES is empty). A stop
+// request of PROGRESS ends it early; the result then holds the sets done.
+std::vector<SetResult> run(const RomTable::Table &table, const QStringList &names, const Options &options,
+                           Progress *progress = nullptr);
+
+// MAME's -verifyroms wording for one set: the per-ROM lines of a bad or best
+// available set, then its verdict line.
+QStringList verifyLines(const SetResult &result);
+
+// The texts the window shows.
+QString verdictText(SetVerdict verdict);
+QString verdictText(RomVerdict verdict);
+
+} // namespace RomAudit

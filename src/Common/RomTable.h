@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class Progress;
+
+// What MAME's machine list says about each set's ROMs and disks: every
+// machine, BIOS set and device of the list (not only the runnable ones the
+// catalogue keeps), with the hashes an audit compares. Kept in a file of its
+// own beside the catalogue, written together with it by an import.
+namespace RomTable {
+
+enum class DumpStatus : quint8 { Good, BadDump, NoDump };
+
+struct Rom {
+    QString name;
+    qint64 size = -1;           // -1: the list gives none (disks)
+    std::optional<quint32> crc; // none for a nodump ROM and for disks
+    QByteArray sha1;            // 20 bytes, or empty when the list gives none
+    QString merge;              // the name in the parent / BIOS / device set, or empty
+    QString bios;               // the biosset this ROM belongs to, or empty
+    QString region;
+    DumpStatus status = DumpStatus::Good;
+    bool optional = false;
+    bool disk = false;          // a <disk> entry (a CHD image) rather than a <rom>
+};
+
+struct Set {
+    QString name;
+    QString description;
+    QString cloneOf;
+    QString romOf;
+    QString sourceFile;
+    bool isBios = false;
+    bool isDevice = false;
+    bool runnable = true;
+    std::vector<Rom> roms;       // <rom> and <disk> entries in the list's order
+    QStringList biosSets;        // <biosset name>, in order
+    QString defaultBios;         // the biosset marked default="yes", or empty
+    QStringList deviceRefs;      // <device_ref name>, in order, repeats removed
+};
+
+class Table {
+public:
+    const Set *find(const QString &name) const;
+    const std::vector<Set> &sets() const { return m_sets; }
+    void add(Set set);
+    bool isEmpty() const { return m_sets.empty(); }
+    QString build;               // the MAME build the table was read from
+
+private:
+    std::vector<Set> m_sets;
+    QHash<QString, int> m_index;
+};
+
+// The file beside the catalogue.
+QString fileName(); // "kestrelan.roms"
+
+// Reads the machine list MAME wrote (a saved -listxml file). Throws
+// TextFile::ReadError on a file that cannot be read or that is not a list.
+Table readListXml(const QString &path, Progress *progress = nullptr);
+
+// Writes and reads the table's own file; save replaces the file atomically.
+// load returns nothing for a missing file and throws TextFile::ReadError for
+// a damaged one.
+void save(const Table &table, const QString &path);
+std::optional<Table> load(const QString &path);
+
+} // namespace RomTable
