@@ -18,6 +18,7 @@
 #include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/MameOriginBar.h"
 #include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit1/WindowSnapper.h"
@@ -38,6 +39,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -147,6 +149,20 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
     m_http = new TfrmHttp(m_programDir, m_settings, this);
+    m_origin = new MameOriginBar(m_programDir, this);
+    if (auto *box = qobject_cast<QBoxLayout *>(m_mainSplit->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(m_mainSplit), m_origin);
+    connect(m_origin, &MameOriginBar::importRequested, action("actOUpdateRes"), &QAction::trigger);
+    connect(m_origin, &MameOriginBar::notice, StatusBar1, [this](const QString &text) {
+        if (text.isEmpty())
+            StatusBar1->clearMessage();
+        else
+            StatusBar1->showMessage(text);
+    });
+    connect(m_launch, &LaunchController::profileChanged, this, [this] {
+        if (m_startupDone)
+            checkMameOrigin();
+    });
     connectHandlers();
     connectSelectionRoad();
     // Placed where it was left before it is first shown: a window manager
@@ -718,7 +734,15 @@ bool TForm1::FormShow()
         activateWindow();
     Starting = false;
     m_startupDone = true;
+    checkMameOrigin();
     return true;
+}
+
+void TForm1::checkMameOrigin()
+{
+    const TMameExe *p = Launcher::currentProfile(m_settings);
+    const QString exe = p && !p->ExePath.isEmpty() ? Launcher::resolve(p->ExePath, m_programDir) : QString();
+    m_origin->check(exe, m_library.catalogue.versionText);
 }
 
 // After a cloud update that saved files: what was read from them is read again.
@@ -770,6 +794,7 @@ void TForm1::actOUpdateResExecute()
     updateActions();
     QApplication::restoreOverrideCursor();
     showReport(report);
+    checkMameOrigin();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -43,6 +43,7 @@ class TfrmSoftwareList;
 class WindowSnapper;
 class TfrmCommand;
 class TfrmHttp;
+class MameOriginBar;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -83,6 +84,7 @@ public:
     WindowSnapper *snapper() const { return m_snap; }
     TfrmCommand *commandViewer() const { return m_command; }
     TfrmHttp *cloudDialog() const { return m_http; }
+    MameOriginBar *mameOriginBar() const { return m_origin; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -171,6 +173,8 @@ private:
     void selectListRow(int row, bool reselect);
     void UpdateCaption();
     void forgetCatalogue();
+    // Whether the catalogue is the current profile's MAME's; answered in the background.
+    void checkMameOrigin();
 
     QString m_programDir;
     Library m_library;
@@ -214,4 +218,5 @@ private:
     WindowSnapper *m_snap = nullptr;
     TfrmCommand *m_command = nullptr;
     TfrmHttp *m_http = nullptr;
+    MameOriginBar *m_origin = nullptr;
 };

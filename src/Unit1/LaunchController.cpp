@@ -93,6 +93,7 @@ void LaunchController::profileSelected(int index)
     m_settings.profileNo = index;
     UpdateCaption();
     updateActions();
+    emit profileChanged();
 }
 
 void LaunchController::refillSelector()
@@ -245,6 +246,7 @@ void LaunchController::openSettings(int page)
         m_settings.profileNo = -1;
         emit captionChanged(QStringLiteral("Kestrelan"));
         updateActions();
+        emit profileChanged();
     }
     emit foldersChanged(applied.datChanged, applied.langChanged);
 }

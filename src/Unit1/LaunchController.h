@@ -60,6 +60,8 @@ signals:
     // After the settings dialog's OK: the profiles and folders are the dialog's;
     // the main window reloads what depends on the folders.
     void foldersChanged(bool datChanged, bool langChanged);
+    // Another profile is current, or the settings dialog may have changed its executable.
+    void profileChanged();
 
 private:
     QAction *action(const char *name) const;

@@ -1,6 +1,7 @@
 #include "Unit2/ImportRun.h"
 
 #include "Common/LineReader.h"
+#include "Common/MameOrigin.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
@@ -429,6 +430,8 @@ Outcome run(const Options &o, Progress *progress)
     else
         softDone.set();
 
+    // What runs, as it is before it runs.
+    const MameOrigin::Stamp ran = MameOrigin::stampOf(o.mameExe);
     auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
     std::unique_ptr<MachineCount> listFull;
@@ -607,6 +610,9 @@ Outcome run(const Options &o, Progress *progress)
     out.machines = r.machines;
     if (r.stopped)
         return stopped();
+    // The catalogue is MAME's now, whatever became of the software lists.
+    if (r.ok && !MameOrigin::recordImport(o.programDir, ran, MameOrigin::listBuild(xmlTmp)))
+        out.messages << MameOrigin::writeFailedMessage(o.programDir);
     take(r);
     if (out.ok) {
         xml.reset();

@@ -65,6 +65,11 @@ const std::vector<Command> &commands()
          "Checks the cloud data files (and without --check downloads the new ones and keeps their tags), "
          "printing the log.",
          updateOptions, false, runUpdate},
+        {"status", "",
+         "Prints the catalogue's MAME and the current profile's MAME (build TAB executable, \"-\" when unknown), "
+         "then agree, stale, missing, no answer or unknown; exit 0 when they agree, 3 when the catalogue is stale, "
+         "1 otherwise.",
+         noOptions, false, runStatus},
     };
     return table;
 }

@@ -111,6 +111,7 @@ int runCommandViewer(const Call &);
 QList<QCommandLineOption> commandViewerOptions();
 int runUpdate(const Call &);
 QList<QCommandLineOption> updateOptions();
+int runStatus(const Call &);
 QList<QCommandLineOption> noOptions();
 
 } // namespace Tool
