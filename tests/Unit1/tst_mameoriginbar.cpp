@@ -69,20 +69,6 @@ struct Window {
     QString status() const { return form.StatusBar1->currentMessage(); }
 };
 
-void pressOkWhenShown(TForm2 *dialog)
-{
-    auto *timer = new QTimer(dialog);
-    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->isVisible() || dialog->running())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->chkSoftlist->setChecked(false);
-        dialog->btnOK->click();
-    });
-    timer->start(20);
-}
-
 } // namespace
 
 class TestMameOriginBar : public QObject {
@@ -145,8 +131,18 @@ private slots:
         QTRY_VERIFY(w.bar()->isVisible());
         // MAME B's own list this time.
         MameStandIn::listsFrom(f.dir.filePath("b.xml"), "0.252 (b)");
-        pressOkWhenShown(w.form.importDialog());
+        // The button opens the import dialog, whose OK runs the import.
+        bool dialogShown = false;
+        WindowTestUtil::onModal([&dialogShown](QWidget *modal) {
+            auto *dialog = qobject_cast<TForm2 *>(modal);
+            if (!dialog)
+                return;
+            dialogShown = true;
+            dialog->chkSoftlist->setChecked(false);
+            dialog->btnOK->click();
+        });
         w.bar()->importButton()->click();
+        QVERIFY(dialogShown);
         QCOMPARE(w.form.catalogue().versionText, QString("0.252 "));
         QCOMPARE(w.form.importDialog()->Edit2->text(), f.b);
         QTRY_VERIFY(w.spy.count() == 2);
