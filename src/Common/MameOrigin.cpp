@@ -16,13 +16,13 @@ namespace {
 const QString kOriginFormat = QStringLiteral("Kestrelan MAME origin");
 constexpr int kOriginVersion = 1;
 
-QStringList stampFields(const QString &key, const Stamp &s)
+QStringList originStampFields(const QString &key, const Stamp &s)
 {
     return {key, s.path, QString::number(s.size), QString::number(s.modified)};
 }
 
 // "KEY PATH SIZE MODIFIED"; throws ReadError on numbers that are not.
-Stamp stampFrom(const QStringList &fields)
+Stamp originStampFrom(const QStringList &fields)
 {
     if (fields.size() != 4)
         throw TextFile::ReadError(QStringLiteral("bad stamp"));
@@ -36,13 +36,13 @@ Stamp stampFrom(const QStringList &fields)
     return s;
 }
 
-qint64 catalogueSize(const QString &programDir)
+qint64 originCatalogueSize(const QString &programDir)
 {
     const QFileInfo info(QDir(programDir).filePath(CatalogueFile::fileName()));
     return info.isFile() ? info.size() : -1;
 }
 
-QString shown(const QString &path)
+QString originShown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -86,9 +86,9 @@ std::optional<Record> read(const QString &programDir)
             if (f.isEmpty())
                 continue;
             if (f[0] == u"exe")
-                r.exe = stampFrom(f);
+                r.exe = originStampFrom(f);
             else if (f[0] == u"later")
-                r.later = stampFrom(f);
+                r.later = originStampFrom(f);
             else if (f[0] == u"build")
                 r.build = f.value(1);
             else if (f[0] == u"catalogue")
@@ -97,7 +97,7 @@ std::optional<Record> read(const QString &programDir)
     } catch (const TextFile::ReadError &) {
         return std::nullopt;
     }
-    if (r.catalogueSize < 0 || r.catalogueSize != catalogueSize(programDir))
+    if (r.catalogueSize < 0 || r.catalogueSize != originCatalogueSize(programDir))
         return std::nullopt;
     return r;
 }
@@ -106,11 +106,11 @@ bool write(const QString &programDir, const Record &r)
 {
     QStringList lines{TextFile::joinFields({kOriginFormat, QString::number(kOriginVersion)})};
     if (!r.exe.path.isEmpty())
-        lines << TextFile::joinFields(stampFields(QStringLiteral("exe"), r.exe));
+        lines << TextFile::joinFields(originStampFields(QStringLiteral("exe"), r.exe));
     lines << TextFile::joinFields({QStringLiteral("build"), r.build})
           << TextFile::joinFields({QStringLiteral("catalogue"), QString::number(r.catalogueSize)});
     if (!r.later.path.isEmpty())
-        lines << TextFile::joinFields(stampFields(QStringLiteral("later"), r.later));
+        lines << TextFile::joinFields(originStampFields(QStringLiteral("later"), r.later));
     return TextFile::writeLines(QDir(programDir).filePath(fileName()), lines, TextFile::Encoding::Utf8Bom);
 }
 
@@ -119,13 +119,13 @@ bool recordImport(const QString &programDir, const Stamp &ran, const QString &bu
     Record r;
     r.exe = ran;
     r.build = build;
-    r.catalogueSize = catalogueSize(programDir);
+    r.catalogueSize = originCatalogueSize(programDir);
     return write(programDir, r);
 }
 
 QString writeFailedMessage(const QString &programDir)
 {
-    return QStringLiteral("「%1」を書き込めません。").arg(shown(QDir(programDir).filePath(fileName())));
+    return QStringLiteral("「%1」を書き込めません。").arg(originShown(QDir(programDir).filePath(fileName())));
 }
 
 QString listBuild(const QString &xmlPath)
@@ -154,7 +154,7 @@ bool putOff(const QString &programDir, const Stamp &exe)
 {
     // A catalogue without a record keeps the put-off notice in a record that names no executable.
     Record r = read(programDir).value_or(Record());
-    r.catalogueSize = catalogueSize(programDir);
+    r.catalogueSize = originCatalogueSize(programDir);
     r.later = exe;
     return write(programDir, r);
 }
@@ -241,9 +241,9 @@ QString statusText(const Check &c)
         return QStringLiteral("ゲームリストのMAME (%1) と現在のMAME (%2) のバージョンが異なります。")
             .arg(c.catalogueBuild, c.mameBuild);
     case Verdict::Missing:
-        return QStringLiteral("MAME実行ファイル「%1」が見つかりません。").arg(shown(c.exe));
+        return QStringLiteral("MAME実行ファイル「%1」が見つかりません。").arg(originShown(c.exe));
     case Verdict::NoAnswer:
-        return QStringLiteral("MAME「%1」のバージョンを確認できません。").arg(shown(c.exe));
+        return QStringLiteral("MAME「%1」のバージョンを確認できません。").arg(originShown(c.exe));
     case Verdict::Unknown:
         return QStringLiteral("ゲームリストを作成したMAMEのバージョンが不明です。");
     }
