@@ -16,7 +16,7 @@ MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
     setMinimumHeight(21);
     setMouseTracking(true);
     m_icons = InfoPanel::stripIcons(Catalogue(), -1);
-    // A message of the window takes the title panel while it stands.
+    // A message of the window takes the title panel until the next title.
     connect(this, &QStatusBar::messageChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -25,6 +25,9 @@ void MainStatusBar::setPanelText(int panel, const QString &text)
     if (m_texts[size_t(panel)] == text)
         return;
     m_texts[size_t(panel)] = text;
+    // A message gives the title panel back to the next game's title.
+    if (panel == Title)
+        clearMessage();
     update();
 }
 

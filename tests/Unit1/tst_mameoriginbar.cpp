@@ -98,6 +98,12 @@ private slots:
             // Above the list, and no modal window: the list stays usable.
             QVERIFY(w.bar()->mapTo(&w.form, QPoint(0, 0)).y() < w.form.ListView1->mapTo(&w.form, QPoint(0, 0)).y());
             QVERIFY(QApplication::activeModalWidget() == nullptr);
+            // The next game's title takes its panel back; the bar stays.
+            const QString title = w.form.StatusBar1->panelText(MainStatusBar::Title);
+            QTest::keyClick(w.form.ListView1, Qt::Key_Down);
+            QTRY_VERIFY(w.form.StatusBar1->panelText(MainStatusBar::Title) != title);
+            QVERIFY(w.status().isEmpty());
+            QVERIFY(w.bar()->isVisible());
             w.bar()->laterButton()->click();
             QVERIFY(!w.bar()->isVisible());
             QVERIFY(w.status().isEmpty());
