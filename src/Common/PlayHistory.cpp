@@ -254,6 +254,8 @@ void PlayHistory::computeFigures()
             f.seconds += e.seconds;
         else
             ++f.unknown;
+        if (e.seconds == PlayEntry::Open)
+            ++f.running;
         if (!f.last.isValid() || e.start > f.last)
             f.last = e.start;
     }
@@ -313,7 +315,9 @@ QString PlayHistory::summary(const Figures &f)
     if (f.count == 0)
         return QStringLiteral("なし");
     QString text = QStringLiteral("%1回 / %2").arg(f.count).arg(duration(f.seconds));
-    if (f.unknown > 0)
-        text += QStringLiteral("（時間不明 %1回）").arg(f.unknown);
+    if (f.running > 0)
+        text += QStringLiteral("（プレイ中）");
+    if (f.unknown > f.running)
+        text += QStringLiteral("（時間不明 %1回）").arg(f.unknown - f.running);
     return text;
 }

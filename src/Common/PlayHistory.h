@@ -68,7 +68,8 @@ public:
     struct Figures {
         int count = 0;
         qint64 seconds = 0; // the known lengths only
-        int unknown = 0;    // runs without a known length (open ones included)
+        int unknown = 0;    // runs without a known length (running ones included)
+        int running = 0;    // runs whose end has not been seen yet
         QDateTime last;
     };
     const QHash<QString, Figures> &figures() const { return m_figures; }

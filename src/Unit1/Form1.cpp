@@ -702,6 +702,7 @@ bool TForm1::FormShow()
         QMessageBox::critical(this, QStringLiteral("Kestrelan"), Favorites::tooManyMessage());
     m_filters->fill(m_library.catalogue, m_library.versions);
     applySettings();
+    m_playView->restoreState(m_programDir);
     const QScreen *screen = QGuiApplication::primaryScreen();
     m_sw->applySettings(m_settings, geometry(), screen->geometry().width(),
                         screen->availableGeometry().y() + screen->availableGeometry().height());
@@ -836,6 +837,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
         m_sw->saveIni();
+        m_playView->saveState(m_programDir);
     }
     event->accept();
 }

@@ -4,6 +4,7 @@
 #include "Common/GameList.h"
 #include "Common/Launcher.h"
 #include "Common/PlayRecorder.h"
+#include "Common/TextFile.h"
 #include "Unit1/GameListModel.h"
 #include "Unit1/Icons.h"
 #include "Unit1/LaunchController.h"
@@ -15,12 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDir>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
 
 constexpr int kRecentGames = 20;
+const QString kPlayColumnsFormat = QStringLiteral("kestrelan-playcolumns\t1");
 
 } // namespace
 
@@ -94,9 +98,71 @@ void PlayHistoryView::setColumnShown(Column c, bool shown)
     if (!m_w.list)
         return;
     QHeaderView *header = m_w.list->horizontalHeader();
+    const bool wasHidden = header->isSectionHidden(column(c));
     header->setSectionHidden(column(c), !shown);
-    if (shown && header->sectionSize(column(c)) < 40)
-        header->resizeSection(column(c), c == Last ? 120 : 70);
+    if (!shown || !wasHidden)
+        return;
+    // Wide enough for its caption and its longest value.
+    static const char *const widest[] = {"99999", "0000/00/00 00:00", "000:00:00"};
+    const int text = m_w.list->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[c])) + 16;
+    const int title = header->fontMetrics().horizontalAdvance(caption(c)) + 24;
+    header->resizeSection(column(c), qMax(title, text));
+}
+
+QString PlayHistoryView::stateFileName()
+{
+    return QStringLiteral("kestrelan.playcolumns");
+}
+
+void PlayHistoryView::restoreState(const QString &programDir)
+{
+    const QString path = QDir(programDir).filePath(stateFileName());
+    if (!m_w.list || !QFileInfo::exists(path))
+        return;
+    QStringList lines;
+    try {
+        lines = TextFile::readLines(path);
+    } catch (const TextFile::ReadError &) {
+        return; // a view state that cannot be read is only a view state
+    }
+    if (lines.value(0) != kPlayColumnsFormat)
+        return;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList f = TextFile::splitTab(line);
+        bool okColumn = false, okValue = false, okWidth = false;
+        const int c = f.value(1).toInt(&okColumn);
+        const int value = f.value(2).toInt(&okValue);
+        if (!okColumn || !okValue || c < Count || c > Time)
+            continue;
+        if (f.value(0) == u"column" && f.size() == 4) {
+            const int width = f.value(3).toInt(&okWidth);
+            setColumnShown(Column(c), value != 0);
+            if (okWidth && width >= 20 && width <= 2000)
+                m_w.list->horizontalHeader()->resizeSection(column(Column(c)), width);
+        } else if (f.value(0) == u"sort" && f.size() == 3 && (value == 1 || value == -1)) {
+            m_sortColumn = column(Column(c));
+            m_direction = value;
+            applyOrder();
+        }
+    }
+}
+
+bool PlayHistoryView::saveState(const QString &programDir) const
+{
+    if (!m_w.list)
+        return true;
+    const QHeaderView *header = m_w.list->horizontalHeader();
+    QStringList lines{kPlayColumnsFormat};
+    for (int c = Count; c <= Time; ++c) {
+        const int logical = column(Column(c));
+        lines << QStringLiteral("column\t%1\t%2\t%3")
+                     .arg(c)
+                     .arg(header->isSectionHidden(logical) ? 0 : 1)
+                     .arg(header->sectionSize(logical));
+    }
+    if (sortColumn() >= 0)
+        lines << QStringLiteral("sort\t%1\t%2").arg(sortColumn() - m_first).arg(m_direction);
+    return TextFile::writeLines(QDir(programDir).filePath(stateFileName()), lines, TextFile::Encoding::Utf8);
 }
 
 void PlayHistoryView::headerMenu(const QPoint &at)
@@ -106,7 +172,11 @@ void PlayHistoryView::headerMenu(const QPoint &at)
         QAction *a = menu.addAction(caption(Column(c)));
         a->setCheckable(true);
         a->setChecked(!m_w.list->horizontalHeader()->isSectionHidden(column(Column(c))));
-        connect(a, &QAction::toggled, this, [this, c](bool on) { setColumnShown(Column(c), on); });
+        connect(a, &QAction::toggled, this, [this, c](bool on) {
+            setColumnShown(Column(c), on);
+            if (on && m_w.list->currentIndex().isValid())
+                m_w.list->scrollTo(m_w.list->model()->index(m_w.list->currentIndex().row(), column(Column(c))));
+        });
     }
     menu.exec(m_w.list->horizontalHeader()->mapToGlobal(at));
 }
@@ -160,8 +230,13 @@ void PlayHistoryView::applyOrder()
     }
     m_list.setLeadKey(std::move(values), m_direction);
     showSortMark();
+    // The list keeps its horizontal place: the clicked column stays in view.
+    QScrollBar *bar = m_w.list ? m_w.list->horizontalScrollBar() : nullptr;
+    const int across = bar ? bar->value() : 0;
     m_model->reload();
     reordered();
+    if (bar)
+        bar->setValue(across);
 }
 
 void PlayHistoryView::catalogueChanged()

@@ -53,6 +53,12 @@ public:
 
     void setColumnShown(Column c, bool shown);
 
+    // Which of our columns show, their widths and whether one sorts the list,
+    // kept in a file of their own beside the settings.
+    static QString stateFileName(); // "kestrelan.playcolumns"
+    void restoreState(const QString &programDir);
+    bool saveState(const QString &programDir) const;
+
     // The selection's subscriber: the information panel's figures.
     void show(int record, Selection::Source source);
     // Fills the recent menu (it does so itself each time it opens).

@@ -153,6 +153,8 @@ private slots:
         QCOMPARE(pac.unknown, 1);
         QCOMPARE(pac.last, QDateTime(QDate(2026, 1, 1), QTime(13, 0), Qt::UTC));
         QCOMPARE(h.figuresOf("dkong").unknown, 1);
+        QCOMPARE(h.figuresOf("dkong").running, 1);
+        QCOMPARE(PlayHistory::summary(h.figuresOf("dkong")), QString("1回 / 0:00:00（プレイ中）"));
         QCOMPARE(h.figuresOf("never").count, 0);
         QCOMPARE(h.top(3), (QStringList{"pacman", "galaga", "m00"}));
 

@@ -181,13 +181,25 @@ private slots:
         QCOMPARE(recent->actions().size(), 6);
         QCOMPARE(recent->actions()[0]->data().toString(), QString("galaga"));
 
-        // The settings keep the six columns of their own.
+        // The settings keep the six columns of their own; our columns and
+        // their order come back from a file of their own.
+        emit header->sectionClicked(count);
+        const int lastWidth = header->sectionSize(time);
         f.close();
         const QString ini = QString::fromUtf8(TestUtil::readFile(dir.filePath("kestrelan.ini")));
         const QString widths = ini.section("column_widths ", 1).section("\r\n", 0, 0);
         QCOMPARE(widths.split(',').size(), 6);
         const QString order = ini.section("column_order ", 1).section("\r\n", 0, 0);
         QCOMPARE(order, QString("0,1,2,3,4,5"));
+        TForm1 again(dir.path());
+        again.show();
+        QVERIFY(again.FormShow());
+        QHeaderView *header2 = again.ListView1->horizontalHeader();
+        QVERIFY(!header2->isSectionHidden(count) && !header2->isSectionHidden(time) && header2->isSectionHidden(last));
+        QCOMPARE(header2->sectionSize(time), lastWidth);
+        QCOMPARE(again.gameList().leadDirection(), -1);
+        QCOMPARE(listed(again).mid(0, 3), (QStringList{"puckman", "xevious", "galaga"}));
+        QCOMPARE(header2->sortIndicatorSection(), count);
         // The machine the catalogue lacks is still in the history.
         PlayHistory kept(dir.path());
         QVERIFY(kept.load());
