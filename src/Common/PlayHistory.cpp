@@ -46,7 +46,7 @@ bool readPlaysSeconds(QStringView text, qint64 &seconds)
     return true;
 }
 
-bool newerFirst(const PlayEntry &a, const PlayEntry &b)
+bool playNewerFirst(const PlayEntry &a, const PlayEntry &b)
 {
     return a.start > b.start;
 }
@@ -148,7 +148,9 @@ template <typename Change> bool PlayHistory::change(Change &&apply)
 {
     QLockFile lock(filePath() + QStringLiteral(".lock"));
     if (!lock.tryLock(kPlaysLockWaitMs)) {
-        m_error = QStringLiteral("再生履歴ファイル「%1」が使用中です。").arg(QDir::toNativeSeparators(filePath()));
+        m_error = lock.error() == QLockFile::LockFailedError
+            ? QStringLiteral("再生履歴ファイル「%1」が使用中です。").arg(QDir::toNativeSeparators(filePath()))
+            : QStringLiteral("再生履歴ファイル「%1」に書き込めません。").arg(QDir::toNativeSeparators(filePath()));
         return false;
     }
     if (!load())
@@ -282,7 +284,7 @@ std::vector<PlayEntry> PlayHistory::recentRuns(int n) const
     std::vector<PlayEntry> runs = m_entries;
     // Runs of the same second keep the file's order, the later one first.
     std::reverse(runs.begin(), runs.end());
-    std::stable_sort(runs.begin(), runs.end(), newerFirst);
+    std::stable_sort(runs.begin(), runs.end(), playNewerFirst);
     if (n >= 0 && runs.size() > size_t(n))
         runs.resize(size_t(n));
     return runs;

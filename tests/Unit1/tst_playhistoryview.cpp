@@ -5,6 +5,7 @@
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/PlayHistoryView.h"
+#include "unitFavorites/FavoritesMenu.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -43,6 +44,7 @@ bool playFolder(const QString &dir)
         run("3", "xevious", "2026-01-01T12:00:00Z", 10), run("4", "galaga", "2026-01-02T10:00:00Z", 100),
         run("5", "gone", "2026-01-03T10:00:00Z", 5),     run("6", "zaxxon", "2026-01-04T10:00:00Z", PlayEntry::Open),
     };
+    folder.files.push_back({"favorites.ini", "\xEF\xBB\xBF-1\tzaxxon\r\n"});
     folder.files.push_back({PlayHistory::fileName(), PlayHistory::toLines(earlier).join("\r\n").toUtf8() + "\r\n"});
     return TestUtil::makeProgramFolder(dir, folder);
 }
@@ -180,6 +182,11 @@ private slots:
         emit recent->aboutToShow();
         QCOMPARE(recent->actions().size(), 6);
         QCOMPARE(recent->actions()[0]->data().toString(), QString("galaga"));
+
+        // A favourite starts as the other paths do.
+        f.favoritesMenu()->RunFavorite2(0);
+        QCOMPARE(recorder->history().figuresOf("zaxxon").count, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->watching(), 0, 30000);
 
         // The settings keep the six columns of their own; our columns and
         // their order come back from a file of their own.
