@@ -29,8 +29,10 @@ PlayRecorder::PlayRecorder(const QString &programDir, QObject *parent) : QObject
 PlayRecorder::~PlayRecorder()
 {
     // The processes go on; only our descriptors close.
-    for (const Watched &w : std::as_const(m_runs))
+    for (const Watched &w : std::as_const(m_runs)) {
+        delete w.notifier;
         ::close(w.fd);
+    }
 }
 
 QString PlayRecorder::open()
