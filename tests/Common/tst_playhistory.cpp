@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // The window closed while MAME runs: MAME goes on, its run stays open.
+    void aClosedWindowLeavesMameRunning()
+    {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("pid");
+        qputenv("PLAY_FOR_MS", "3000");
+        qputenv("PLAY_FOR_PID", pidFile.toUtf8());
+        {
+            PlayRecorder recorder(dir.path());
+            QCOMPARE(recorder.start({PLAY_FOR, {}, dir.path()}, {"pacman", "", "MAME"}), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pidFile), 30000);
+        }
+        qunsetenv("PLAY_FOR_PID");
+        const qint64 mame = TestUtil::readFile(pidFile).toLongLong();
+        QVERIFY(processAlive(mame));
+        PlayHistory h(dir.path());
+        QVERIFY(h.load());
+        QCOMPARE(h.entries()[0].seconds, PlayEntry::Open);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(mame), 30000);
+    }
+
     // The window killed while MAME runs: MAME goes on, the start is on disk,
     // and the next start records the run as of unknown length.
     void aKilledWindowLeavesARunOfUnknownLength()
