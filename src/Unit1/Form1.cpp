@@ -632,7 +632,7 @@ void TForm1::gatherSettings()
                 order << h->logicalIndex(v);
         }
     };
-    columns(ListView1, s.columnWidths, s.columnOrder, kGameListColumns);
+    columns(ListView1, s.columnWidths, s.columnOrder, m_playView->column(PlayHistoryView::Count));
     columns(ListView2, s.slColumnWidths, s.slColumnOrder, ListView2->horizontalHeader()->count());
     m_sw->gatherSettings(s);
 }

@@ -36,7 +36,7 @@ int GameListModel::rowCount(const QModelIndex &parent) const
 
 int GameListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 6 + static_cast<int>(m_extra.size());
+    return parent.isValid() ? 0 : ownColumns() + static_cast<int>(m_extra.size());
 }
 
 int GameListModel::addColumn(ExtraColumn column)
@@ -94,7 +94,7 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const int record = m_list.rows()[size_t(index.row())];
-    const int extra = index.column() - 6;
+    const int extra = index.column() - ownColumns();
     if (extra >= 0 && extra < static_cast<int>(m_extra.size())
         && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole || role == Qt::ToolTipRole))
         return m_c.hasRecord(record) ? m_extra[size_t(extra)].data(record, role) : QVariant();
@@ -105,7 +105,7 @@ QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
-    return section < 6 ? captions()[section] : m_extra[size_t(section - 6)].caption;
+    return section < ownColumns() ? captions()[section] : m_extra[size_t(section - ownColumns())].caption;
 }
 
 FamilyListModel::FamilyListModel(const Catalogue &catalogue, QObject *parent)

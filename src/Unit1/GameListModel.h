@@ -42,6 +42,9 @@ public:
     int addColumn(ExtraColumn column);
 
 private:
+    // The list's own columns, before the added ones.
+    static constexpr int ownColumns() { return 6; }
+
     const Catalogue &m_c;
     const GameList &m_list;
     bool m_english = false;

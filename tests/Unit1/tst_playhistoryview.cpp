@@ -97,7 +97,7 @@ private slots:
         QHeaderView *header = f.ListView1->horizontalHeader();
         const int count = view->column(PlayHistoryView::Count), last = view->column(PlayHistoryView::Last),
                   time = view->column(PlayHistoryView::Time);
-        QCOMPARE(count, 6);
+        QCOMPARE(time, f.ListView1->model()->columnCount() - 1); // after the list's own columns
         QCOMPARE(f.ListView1->model()->headerData(count, Qt::Horizontal).toString(), QString("プレイ回数"));
         QCOMPARE(f.ListView1->model()->headerData(last, Qt::Horizontal).toString(), QString("最終プレイ"));
         QCOMPARE(f.ListView1->model()->headerData(time, Qt::Horizontal).toString(), QString("合計時間"));
@@ -195,9 +195,11 @@ private slots:
         f.close();
         const QString ini = QString::fromUtf8(TestUtil::readFile(dir.filePath("kestrelan.ini")));
         const QString widths = ini.section("column_widths ", 1).section("\r\n", 0, 0);
-        QCOMPARE(widths.split(',').size(), 6);
-        const QString order = ini.section("column_order ", 1).section("\r\n", 0, 0);
-        QCOMPARE(order, QString("0,1,2,3,4,5"));
+        QCOMPARE(widths.split(',').size(), count);
+        QStringList own;
+        for (int c = 0; c < count; ++c)
+            own << QString::number(c);
+        QCOMPARE(ini.section("column_order ", 1).section("\r\n", 0, 0), own.join(','));
         TForm1 again(dir.path());
         again.show();
         QVERIFY(again.FormShow());
