@@ -158,6 +158,7 @@ template <typename Change> bool PlayHistory::change(Change &&apply)
     std::vector<PlayEntry> next = m_entries;
     if (!apply(next))
         return true;
+    QString repaired;
     if (!m_problems.isEmpty()) {
         const QString kept = QDir(m_dir).filePath(damagedFileName());
         QFile::remove(kept);
@@ -165,9 +166,13 @@ template <typename Change> bool PlayHistory::change(Change &&apply)
             m_error = QStringLiteral("再生履歴ファイル「%1」を保存できません。").arg(QDir::toNativeSeparators(kept));
             return false;
         }
+        repaired = QStringLiteral("再生履歴ファイル「%1」の%2が読めません。読めた記録は残し、元のファイルは「%3」に保存しました。")
+                       .arg(fileName(), m_problems.join(QStringLiteral("、")), damagedFileName());
     }
     if (!write(next))
         return false;
+    if (!repaired.isEmpty())
+        m_repaired = repaired;
     m_entries = std::move(next);
     m_problems.clear();
     computeFigures();
@@ -233,17 +238,8 @@ int PlayHistory::closeOpen()
 
 QString PlayHistory::repairDamage()
 {
-    QStringList lines;
-    const bool ok = change([&](std::vector<PlayEntry> &) {
-        lines = m_problems;
-        return !m_problems.isEmpty();
-    });
-    if (!ok)
-        return m_error;
-    if (lines.isEmpty())
-        return QString();
-    return QStringLiteral("再生履歴ファイル「%1」の%2が読めません。読めた記録は残し、元のファイルは「%3」に保存しました。")
-        .arg(fileName(), lines.join(QStringLiteral("、")), damagedFileName());
+    const bool ok = change([this](std::vector<PlayEntry> &) { return !m_problems.isEmpty(); });
+    return ok ? takeRepairMessage() : m_error;
 }
 
 void PlayHistory::computeFigures()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 // One start of MAME: what it ran, with which profile, when, and for how long.
@@ -63,6 +64,9 @@ public:
     // for the user (or the failure).
     QString repairDamage();
     QString error() const { return m_error; }
+    // After a change that had to keep a damaged file aside (any change does):
+    // the message for the user, once; else empty.
+    QString takeRepairMessage() { return std::exchange(m_repaired, QString()); }
 
     // The figures of one machine.
     struct Figures {
@@ -101,4 +105,5 @@ private:
     QStringList m_problems;
     QHash<QString, Figures> m_figures;
     QString m_error;
+    QString m_repaired;
 };

@@ -57,6 +57,8 @@ QString PlayRecorder::start(const Launcher::Process &process, const PlayRun &run
     const QString id = m_history.begin(run.machine, run.soft, run.profile);
     if (id.isEmpty())
         emit failed(m_history.error());
+    else if (const QString repaired = m_history.takeRepairMessage(); !repaired.isEmpty())
+        emit failed(repaired);
     qint64 pid = 0;
     const QString error = Launcher::start(process, &pid);
     if (!error.isEmpty()) {

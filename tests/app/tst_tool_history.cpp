@@ -100,7 +100,15 @@ private slots:
         qputenv("FAKE_MAME_XML", dir.filePath("second.xml").toUtf8());
         QCOMPARE(tool({"--dir", dir.path(), "import", "--mame", mame, "--no-softlist"}).exitCode, 0);
         QCOMPARE(TestUtil::readFile(dir.filePath(PlayHistory::fileName())), history);
+        // A launch on a damaged file says so, keeps the file aside and records the run.
+        TestUtil::writeFile(dir.filePath(PlayHistory::fileName()), history + "oops\r\n");
+        r = tool({"--dir", dir.path(), "launch", "pong"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("5行目") && r.err.contains(PlayHistory::damagedFileName()), qPrintable(r.err));
+        QCOMPARE(TestUtil::readFile(dir.filePath(PlayHistory::damagedFileName())), history + "oops\r\n");
         r = tool({"--dir", dir.path(), "history"});
+        QVERIFY2(r.out.startsWith("pong\t3\t"), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
         QVERIFY(r.out.contains("gone\t1\t0:00:00\t1\t"));
         QVERIFY(r.out.endsWith("\t\n")); // gone has no title now
         qunsetenv("FAKE_MAME_XML");
