@@ -44,6 +44,8 @@ class WindowSnapper;
 class TfrmCommand;
 class TfrmHttp;
 class MameOriginBar;
+class PlayRecorder;
+class PlayHistoryView;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -78,6 +80,8 @@ public:
     TForm6 *screenshotCleaner() const { return m_cleaner; }
     FavoritesMenu *favoritesMenu() const { return m_favMenu; }
     ScanController *scanner() const { return m_scan; }
+    PlayRecorder *playRecorder() const { return m_plays; }
+    PlayHistoryView *playHistory() const { return m_playView; }
     const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
     TfrmSoftwareList *softwareList() const { return m_sw; }
@@ -195,6 +199,8 @@ private:
     TForm6 *m_cleaner = nullptr;
     FavoritesMenu *m_favMenu = nullptr;
     ScanController *m_scan = nullptr;
+    PlayRecorder *m_plays = nullptr;
+    PlayHistoryView *m_playView = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
