@@ -541,12 +541,20 @@ private slots:
             QSKIP("needs an X server with a window manager (the framed test run)");
         QTemporaryDir dir;
         QVERIFY(TestUtil::makeProgramFolder(dir.path(), programFolder()));
-        auto framed = [](TForm1 &f) { return f.frameGeometry().topLeft() != f.geometry().topLeft(); };
+        // The satellites shown beside the main window are framed a moment
+        // later; a close before that stores the place asked for, and the first
+        // framed start then moves a window at the screen's edge in once.
+        auto allFramed = [](TForm1 &f) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->window() == w && w->frameGeometry() == w->geometry())
+                    return false;
+            return f.frameGeometry().topLeft() != f.geometry().topLeft();
+        };
         {
             TForm1 f(dir.path());
             f.show();
             QVERIFY(f.FormShow());
-            QTRY_VERIFY_WITH_TIMEOUT(framed(f), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(allFramed(f), 20000);
             f.setGeometry(100, 120, 1000, 700);
             QTRY_COMPARE_WITH_TIMEOUT(f.geometry().topLeft(), QPoint(100, 120), 10000);
             QVERIFY(f.close());
@@ -559,7 +567,7 @@ private slots:
                 TForm1 f(dir.path());
                 f.show();
                 QVERIFY(f.FormShow());
-                QTRY_VERIFY_WITH_TIMEOUT(framed(f), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(allFramed(f), 20000);
                 QTRY_COMPARE_WITH_TIMEOUT(f.geometry(), QRect(100, 120, 1000, 700), 10000);
                 QVERIFY(f.close());
             }
