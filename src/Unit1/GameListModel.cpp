@@ -36,7 +36,7 @@ int GameListModel::rowCount(const QModelIndex &parent) const
 
 int GameListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 6;
+    return parent.isValid() ? 0 : kCategoryColumn + 1;
 }
 
 int GameListModel::rowImage(const TRecordset &r)
@@ -47,7 +47,7 @@ int GameListModel::rowImage(const TRecordset &r)
 QStringList GameListModel::captions()
 {
     return {QStringLiteral("ゲーム名"), QStringLiteral("ZIP名"), QStringLiteral("メーカー"),
-            QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ")};
+            QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ"), QStringLiteral("カテゴリ")};
 }
 
 // One cell of either list: the same texts, icons and odd-row colour; the
@@ -84,12 +84,15 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return cellData(m_c, m_list.rows()[size_t(index.row())], index.row(), index.column(), role, m_english);
+    const int record = m_list.rows()[size_t(index.row())];
+    if (index.column() == kCategoryColumn && role == Qt::DisplayRole)
+        return m_list.details() ? m_list.details()->categoryOf(record) : QString();
+    return cellData(m_c, record, index.row(), index.column(), role, m_english);
 }
 
 QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > kCategoryColumn)
         return {};
     return captions()[section];
 }

@@ -15,6 +15,8 @@ class GameListModel : public QAbstractTableModel {
 
 public:
     static constexpr int RecordRole = Qt::UserRole + 1;
+    // After the six columns: the machine's category.
+    static constexpr int kCategoryColumn = 6;
 
     GameListModel(const Catalogue &catalogue, const GameList &list, QObject *parent);
 

@@ -83,6 +83,8 @@ struct Machine {
     QStringList sounds;
     QStringList displays;
     QString softlistLine;
+    bool hasInput = false;
+    MachineInputs::Machine inputs;
 };
 
 class Parser {
@@ -137,6 +139,8 @@ private:
     void driverLine(QByteArrayView line);
     void featureLine(QByteArrayView line);
     void displayLine(QByteArrayView line);
+    void inputLine(QByteArrayView line);
+    void controlLine(QByteArrayView line);
     void finishMachine();
     bool nextLine(QByteArrayView &line);
 
@@ -228,6 +232,9 @@ void Parser::append(Parser &&later)
     m_cpuNames.insertAll(later.m_cpuNames);
     m_soundNames.insertAll(later.m_soundNames);
     m_softlistLines.unite(later.m_softlistLines);
+    const MachineInputs::Table &inputs = later.m_result.inputs;
+    for (int i = 0; i < inputs.size(); ++i)
+        m_result.inputs.insert(inputs.zips()[i], inputs.at(i));
     if (later.m_result.build)
         m_result.build = later.m_result.build;
     m_result.endedInsideMachine = later.m_result.endedInsideMachine;
@@ -330,7 +337,10 @@ void Parser::bodyLine(QByteArrayView line)
             r.LD = true;
         if (attr(line, "status") == QByteArrayView("nodump"))
             r.CHDNoDump = true;
+    } else if (c == 'i' && STARTS(line, "\t\t<input")) {
+        inputLine(line);
     } else if (!two && STARTS(line, "\t\t\t<control")) {
+        controlLine(line);
         if (contains(line, "lightgun"))
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
@@ -463,6 +473,52 @@ void Parser::displayLine(QByteArrayView line)
     ++r.NumScreens;
 }
 
+// The value of " NAME=" (NAME given with its blank, "=" and quote), or nothing.
+// Exact names: " buttons=" must not be found inside " reqbuttons=".
+inline QByteArrayView inputAttr(QByteArrayView line, const char *probe, qsizetype n)
+{
+    const qsizetype at = XmlText::find(line, QByteArrayView(probe, n));
+    if (at < 0)
+        return {};
+    const qsizetype start = at + n;
+    const qsizetype end = line.indexOf('"', start);
+    return end < 0 ? QByteArrayView() : line.sliced(start, end - start);
+}
+#define INPUT_ATTR(line, lit) inputAttr(line, lit, qsizetype(sizeof(lit) - 1))
+
+// A count of players, coins or buttons; one that is not a number counts as not given.
+inline int inputCount(QByteArrayView v)
+{
+    bool ok = false;
+    const int n = QByteArray::fromRawData(v.data(), v.size()).toInt(&ok);
+    return ok && n >= 0 ? n : 0;
+}
+
+void Parser::inputLine(QByteArrayView line)
+{
+    MachineInputs::Machine &m = m_machine.inputs;
+    m_machine.hasInput = true;
+    m.players = inputCount(INPUT_ATTR(line, " players=\""));
+    m.coins = inputCount(INPUT_ATTR(line, " coins=\""));
+    m.service = INPUT_ATTR(line, " service=\"") == QByteArrayView("yes");
+    m.tilt = INPUT_ATTR(line, " tilt=\"") == QByteArrayView("yes");
+}
+
+void Parser::controlLine(QByteArrayView line)
+{
+    MachineInputs::Control c;
+    c.type = m_pool.intern(text(INPUT_ATTR(line, " type=\"")));
+    if (c.type.isEmpty())
+        return;
+    c.player = inputCount(INPUT_ATTR(line, " player=\""));
+    c.buttons = inputCount(INPUT_ATTR(line, " buttons=\""));
+    c.reqButtons = inputCount(INPUT_ATTR(line, " reqbuttons=\""));
+    c.ways = m_pool.intern(text(INPUT_ATTR(line, " ways=\"")));
+    c.ways2 = m_pool.intern(text(INPUT_ATTR(line, " ways2=\"")));
+    c.ways3 = m_pool.intern(text(INPUT_ATTR(line, " ways3=\"")));
+    m_machine.inputs.controls.push_back(std::move(c));
+}
+
 // ",a,2 x b": each distinct entry once, in first-seen order, with its count.
 QString joined(const QStringList &entries)
 {
@@ -508,6 +564,8 @@ void Parser::finishMachine()
     TRecordset &r = m_machine.r;
     if (!m_machine.softlistLine.isEmpty())
         m_softlistLines.insert(m_machine.softlistLine);
+    if (m_machine.hasInput)
+        m_result.inputs.insert(r.ZipName, std::move(m_machine.inputs));
 
     QString cpus = joined(m_machine.cpus).mid(1);
     cleanCpuText(cpus);
