@@ -304,7 +304,7 @@ void TForm1::buildLayout()
     info->setRowStretch(3, 2);
     info->setRowStretch(4, 2);
     info->setColumnStretch(1, 1);
-    Panel9->setFixedHeight(340);
+    Panel9->setFixedHeight(297);
     rightLayout->addWidget(Panel9);
     // Each splitter keeps its panel's stored size when the window is resized:
     // the information panel's width, the edit panel's and the screenshot's heights.
@@ -330,7 +330,7 @@ void TForm1::setInfoExpanded(bool expanded)
 {
     m_infoExpanded = expanded;
     if (expanded) {
-        Panel9->setFixedHeight(340);
+        Panel9->setFixedHeight(300);
         SpeedButton3->setIcon(Icons::main(Icons::Expand));
     } else {
         Panel9->setFixedHeight(qRound(edtZipName->sizeHint().height() * 1.5) + 8);
