@@ -67,6 +67,44 @@ QString withoutMark(QStringView category)
 void Categories::clear()
 {
     m_byZip.clear();
+    m_simultaneous.clear();
+}
+
+void Categories::addNPlayers(const QStringList &lines, QStringList &warnings, const QString &name)
+{
+    CategoryBadLines bad;
+    bool inSection = false;
+    bool sawSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = TextFile::trimmed(lines[i]);
+        QString section;
+        if (categorySection(line, section)) {
+            inSection = section.compare(QLatin1String("NPlayers"), Qt::CaseInsensitive) == 0;
+            sawSection = sawSection || inSection;
+            continue;
+        }
+        if (!inSection || isCategoryComment(line))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QStringView zip = eq < 0 ? QStringView() : TextFile::trimmed(line.left(eq));
+        if (!isCategoryZip(zip)) {
+            bad.add(i);
+            continue;
+        }
+        // "NP sim" anywhere in the value ("4P alt / 2P sim"): the largest N.
+        const QStringView value = line.mid(eq + 1);
+        int most = 0;
+        for (qsizetype at = value.indexOf(QLatin1String("P sim")); at >= 0;
+             at = value.indexOf(QLatin1String("P sim"), at + 1)) {
+            if (at > 0 && value[at - 1].isDigit() && value[at - 1].unicode() < 128)
+                most = qMax(most, value[at - 1].unicode() - '0');
+        }
+        if (most > 0)
+            m_simultaneous.insert(zip.toString(), most);
+    }
+    if (!sawSection)
+        warnings << QStringLiteral("%1: [NPlayers] の区分がありません。").arg(name);
+    bad.report(name, warnings);
 }
 
 QString Categories::mainOf(const QString &category)
@@ -139,7 +177,9 @@ void Categories::read(const QString &dir, QStringList &warnings)
     clear();
     const QDir d(dir);
     const std::pair<QString, void (Categories::*)(const QStringList &, QStringList &, const QString &)> files[] = {
-        {catverName(), &Categories::addCatver}, {categoryIniName(), &Categories::addCategoryIni}};
+        {catverName(), &Categories::addCatver},
+        {categoryIniName(), &Categories::addCategoryIni},
+        {nplayersName(), &Categories::addNPlayers}};
     for (const auto &[name, add] : files) {
         const QString path = d.filePath(name);
         if (!QFileInfo::exists(path))

@@ -20,7 +20,13 @@ public:
     void addCatver(const QStringList &lines, QStringList &warnings, const QString &name = QStringLiteral("catver.ini"));
     void addCategoryIni(const QStringList &lines, QStringList &warnings,
                         const QString &name = QStringLiteral("category.ini"));
+    // nplayers.ini ("[NPlayers]", "zip=4P alt / 2P sim"): how many may play at once.
+    void addNPlayers(const QStringList &lines, QStringList &warnings, const QString &name = QStringLiteral("nplayers.ini"));
     void clear();
+
+    // The most players nplayers.ini says may play at once ("2P sim": 2); 0 when it names none.
+    int simultaneous(const QString &zip) const { return m_simultaneous.value(zip); }
+    bool hasSimultaneous() const { return !m_simultaneous.isEmpty(); }
 
     bool isEmpty() const { return m_byZip.isEmpty(); }
     int size() const { return static_cast<int>(m_byZip.size()); }
@@ -32,7 +38,9 @@ public:
 
     static QString catverName() { return QStringLiteral("catver.ini"); }
     static QString categoryIniName() { return QStringLiteral("category.ini"); }
+    static QString nplayersName() { return QStringLiteral("nplayers.ini"); }
 
 private:
     QHash<QString, QString> m_byZip;
+    QHash<QString, int> m_simultaneous;
 };

@@ -82,20 +82,34 @@ quint32 controlBits(const MachineInputs::Machine &m)
     return bits;
 }
 
-int playersOf(const QString &word)
+namespace {
+const char *const kPlayerWords[] = {"1", "2", "3-4", "more"};
+
+int bucketOf(int players)
 {
-    static const char *const words[] = {"1", "2", "3-4", "more"};
-    for (int i = 0; i < 4; ++i) {
-        if (word.compare(QLatin1String(words[i]), Qt::CaseInsensitive) == 0)
+    return players <= 0 ? 0 : players == 1 ? 1 : players == 2 ? 2 : players <= 4 ? 3 : 4;
+}
+} // namespace
+
+int playersOf(const QString &word, bool *simultaneous)
+{
+    const bool sim = word.endsWith(QLatin1String("sim"), Qt::CaseInsensitive);
+    const QString w = sim ? word.chopped(3) : word;
+    for (int i = sim ? 1 : 0; i < 4; ++i) {
+        if (w.compare(QLatin1String(kPlayerWords[i]), Qt::CaseInsensitive) == 0) {
+            if (simultaneous)
+                *simultaneous = sim;
             return i + 1;
+        }
     }
     return 0;
 }
 
-QString playersWord(int bucket)
+QString playersWord(int bucket, bool simultaneous)
 {
-    static const char *const words[] = {"1", "2", "3-4", "more"};
-    return bucket >= 1 && bucket <= 4 ? QString::fromLatin1(words[bucket - 1]) : QString();
+    if (bucket < 1 || bucket > 4 || (simultaneous && bucket == 1))
+        return QString();
+    return QString::fromLatin1(kPlayerWords[bucket - 1]) + (simultaneous ? QStringLiteral("sim") : QString());
 }
 
 bool yearSpan(QStringView year, int &low, int &high)
@@ -156,12 +170,14 @@ void DetailIndex::clear()
     m_mains.clear();
     m_mainOf.clear();
     m_hasInputs = false;
+    m_hasSimultaneous = false;
 }
 
 void DetailIndex::build(const Catalogue &c, const MachineInputs::Table *inputs, const Categories &categories)
 {
     clear();
     m_hasInputs = inputs != nullptr;
+    m_hasSimultaneous = categories.hasSimultaneous();
     const size_t n = c.records.size();
     m_rows.resize(n);
     m_inputs.assign(n, nullptr);
@@ -204,6 +220,7 @@ void DetailIndex::build(const Catalogue &c, const MachineInputs::Table *inputs, 
             row.yearLow = static_cast<std::int16_t>(lo);
             row.yearHigh = static_cast<std::int16_t>(hi);
         }
+        row.simultaneousBucket = static_cast<std::uint8_t>(DetailFilter::bucketOf(categories.simultaneous(r.ZipName)));
         if (!of[i].isEmpty()) {
             row.category = seen.value(of[i]);
             row.main = m_mainOf[static_cast<size_t>(row.category)];
@@ -212,7 +229,7 @@ void DetailIndex::build(const Catalogue &c, const MachineInputs::Table *inputs, 
         if (!m)
             continue;
         m_inputs[i] = m;
-        row.playersBucket = m->players <= 0 ? 0 : m->players == 1 ? 1 : m->players == 2 ? 2 : m->players <= 4 ? 3 : 4;
+        row.playersBucket = static_cast<std::uint8_t>(DetailFilter::bucketOf(m->players));
         row.buttons = static_cast<std::uint8_t>(qMin(255, MachineInputs::buttons(*m)));
         row.controls = DetailFilter::controlBits(*m);
     }
@@ -254,6 +271,11 @@ void DetailFilterState::setEntries(const Catalogue &catalogue, const DetailIndex
     static const char *const players[] = {"1人", "2人", "3〜4人", "5人以上"};
     for (int i = 0; i < 4; ++i)
         add(Players, QString::fromUtf8(players[i]), DetailFilter::playersWord(i + 1));
+    if (index.hasSimultaneous()) {
+        static const char *const together[] = {"2人同時", "3〜4人同時", "5人以上同時"};
+        for (int i = 0; i < 3; ++i)
+            add(Players, QString::fromUtf8(together[i]), DetailFilter::playersWord(i + 2, true));
+    }
     add(Buttons, QStringLiteral("(ボタン)"), QString());
     for (int b = 1; b <= 10; ++b)
         add(Buttons, QStringLiteral("%1ボタン以上").arg(b), QString::number(b));
@@ -318,7 +340,7 @@ DetailQuery DetailFilterState::query() const
 {
     DetailQuery q;
     auto word = [this](Kind k) { return m_current[k] > 0 ? m_words[k].value(m_current[k]) : QString(); };
-    q.players = DetailFilter::playersOf(word(Players));
+    q.players = DetailFilter::playersOf(word(Players), &q.simultaneous);
     q.buttons = word(Buttons).toInt();
     q.control = DetailFilter::controlKindOf(word(Control));
     int lo = 0, hi = 0;

@@ -21,6 +21,7 @@ struct Machine;
 // beside the six filters and the search.
 struct DetailQuery {
     int players = 0;       // 0 any; 1 one, 2 two, 3 three or four, 4 five or more
+    bool simultaneous = false; // PLAYERS counts those who may play at once (nplayers.ini)
     int buttons = 0;       // at least this many (0 any)
     int control = -1;      // an entry of DetailFilter::controlKinds(), -1 any
     int yearFrom = -1;     // -1: no lower bound
@@ -47,9 +48,10 @@ int controlKindOf(const QString &name); // -1 for none
 // A bit per entry of controlKinds() for each control the machine has.
 quint32 controlBits(const MachineInputs::Machine &m);
 
-// The players buckets by the tool's word: "1", "2", "3-4", "more"; 0 for none.
-int playersOf(const QString &word);
-QString playersWord(int bucket);
+// The players buckets by the tool's word: "1", "2", "3-4", "more", and
+// "2sim", "3-4sim", "moresim" for players at once; 0 for none.
+int playersOf(const QString &word, bool *simultaneous = nullptr);
+QString playersWord(int bucket, bool simultaneous = false);
 
 // The years a year text may stand for: "1991" 1991–1991, "199?" 1990–1999,
 // "19??" 1900–1999; false for "????" or a text that is no year.
@@ -69,7 +71,7 @@ public:
     bool accepts(int record, const DetailQuery &q) const
     {
         const Row &r = m_rows[static_cast<size_t>(record)];
-        if (q.players > 0 && r.playersBucket != q.players)
+        if (q.players > 0 && (q.simultaneous ? r.simultaneousBucket : r.playersBucket) != q.players)
             return false;
         if (q.buttons > 0 && r.buttons < q.buttons)
             return false;
@@ -90,6 +92,8 @@ public:
 
     // The controls file was there and belongs to the catalogue.
     bool hasInputs() const { return m_hasInputs; }
+    // nplayers.ini was read: the players at once can be asked for.
+    bool hasSimultaneous() const { return m_hasSimultaneous; }
     const MachineInputs::Machine *inputsOf(int record) const;
     // Every category and every first level, sorted.
     const QStringList &categories() const { return m_categories; }
@@ -104,6 +108,7 @@ private:
         std::int16_t yearLow = -1;
         std::int16_t yearHigh = -1;
         std::uint8_t playersBucket = 0;
+        std::uint8_t simultaneousBucket = 0;
         std::uint8_t buttons = 0;
         quint32 controls = 0;
         qint32 category = -1;
@@ -115,6 +120,7 @@ private:
     QStringList m_mains;
     std::vector<int> m_mainOf;
     bool m_hasInputs = false;
+    bool m_hasSimultaneous = false;
 };
 
 // The row's six combos: their entries, the one chosen in each, the query

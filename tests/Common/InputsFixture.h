@@ -119,6 +119,13 @@ inline QByteArray categoryIni()
            "[Maze / Collect]\nquad\n\n[Shooter / Flying Horizontal]\nshooter\nsix\n\n[Sports / Golf]\n";
 }
 
+// Who plays at once, our own entries; the last line is no entry.
+inline QByteArray nplayersIni()
+{
+    return ";; test\n[NPlayers]\nfighter=2P sim\nfighterj=2P sim\nfighteru=2P alt\nquad=4P alt / 2P sim\nsix=6P sim\n"
+           "golf=1P\nthis is no entry\n";
+}
+
 // A program folder made by the import itself from the list, with the two files in DIR/folders.
 [[nodiscard]] inline bool makeFolder(const QString &dir, bool withCategories = true)
 {

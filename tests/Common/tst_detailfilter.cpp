@@ -6,6 +6,7 @@
 #include "Common/TextFile.h"
 #include "Common/InputsFixture.h"
 #include "TestUtil.h"
+#include "Unit2/ImportRun.h"
 #include "Unit2/ListXmlParser.h"
 
 #include <QProcess>
@@ -101,6 +102,30 @@ private slots:
             QCOMPARE(m->controls[0].ways, QStringLiteral("8"));
             QCOMPARE(m->controls[0].ways2, QStringLiteral("8"));
         }
+    }
+
+    // The window's import follows MAME's output while it is written, in pieces.
+    void importRunWritesTheControlsFile()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath("fixture.xml");
+        TestUtil::writeFile(list, InputsFixture::listXml());
+        qputenv("FAKE_MAME_XML", list.toUtf8());
+        qputenv("FAKE_MAME_PIECES", "1");
+        ImportRun::Options o;
+        o.mameExe = FAKE_MAME;
+        o.programDir = dir.filePath("program");
+        o.softlist = false;
+        o.previousMachines = 14;
+        const ImportRun::Outcome out = ImportRun::run(o, nullptr);
+        qunsetenv("FAKE_MAME_PIECES");
+        qunsetenv("FAKE_MAME_XML");
+        QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
+        const auto t = MachineInputs::load(dir.filePath("program/kestrelan.inputs"));
+        QVERIFY(t);
+        QCOMPARE(t->size(), 13);
+        QCOMPARE(t->find("quad")->controls.size(), size_t(4));
+        QCOMPARE(t->find("golf")->controls[1].buttons, 3);
     }
 
     void readingInTwoPartsKeepsEveryMachine()
@@ -461,6 +486,41 @@ private slots:
         q = ListQuery();
         q.detail = state.query();
         QCOMPARE(int(lib.list.rebuild(q).size()), 14);
+    }
+
+    void playersAtOnceFromNPlayers()
+    {
+        QTemporaryDir dir;
+        QVERIFY(InputsFixture::makeFolder(dir.path()));
+        TestUtil::writeFile(dir.filePath("folders/nplayers.ini"), InputsFixture::nplayersIni());
+        Library lib(dir.path());
+        Settings s;
+        const Library::Report report = lib.start(s);
+        QCOMPARE(report.warnings, QStringList{"nplayers.ini: 9 行目を読めません。"});
+        QVERIFY(lib.details.hasSimultaneous());
+        QCOMPARE(lib.categories.simultaneous("quad"), 2);
+        QCOMPARE(lib.categories.simultaneous("fighteru"), 0);
+        DetailFilterState state;
+        state.setEntries(lib.catalogue, lib.details);
+        QCOMPARE(state.entries(DetailFilterState::Players).mid(5),
+                 QStringList({"2人同時", "3〜4人同時", "5人以上同時"}));
+        const struct {
+            const char *word;
+            const char *expected;
+        } cases[] = {{"2sim", "fighter fighterj quad"}, {"3-4sim", ""}, {"moresim", "six"}, {"2", "fighter fighterj fighteru mj pong2 shooter"}};
+        for (const auto &c : cases) {
+            QVERIFY(state.choose(DetailFilterState::Players, c.word));
+            ListQuery q;
+            q.detail = state.query();
+            QCOMPARE(joined(zipsOf(lib, lib.list.rebuild(q))), joined(setOf(c.expected)));
+        }
+        // Without the file the entries are not offered.
+        QVERIFY(QFile::remove(dir.filePath("folders/nplayers.ini")));
+        Library plain(dir.path());
+        QVERIFY(plain.start(s).ok());
+        DetailFilterState without;
+        without.setEntries(plain.catalogue, plain.details);
+        QVERIFY(!without.choose(DetailFilterState::Players, "2sim"));
     }
 
     void entriesShowTheHierarchy()

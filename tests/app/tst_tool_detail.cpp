@@ -85,7 +85,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("players") << QStringList{"--players", "7"} << 64 << "--players: 1, 2, 3-4 or more\n";
+        QTest::newRow("players") << QStringList{"--players", "7"} << 64 << "--players: 1, 2, 3-4 or more (";
+        QTest::newRow("one at once") << QStringList{"--players", "1sim"} << 64 << "--players: 1, 2, 3-4 or more (";
         QTest::newRow("buttons") << QStringList{"--buttons", "six"} << 64 << "--buttons: a number of at least 1\n";
         QTest::newRow("no buttons") << QStringList{"--buttons", "0"} << 64 << "--buttons: a number of at least 1\n";
         QTest::newRow("control") << QStringList{"--control", "wheel"} << 64 << "--control: one of joy, joy2";
@@ -102,6 +103,19 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
         QCOMPARE(r.out, QString());
+    }
+
+    // nplayers.ini, when it is there, tells how many play at once.
+    void playersAtOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(InputsFixture::makeFolder(dir.path()));
+        TestUtil::writeFile(dir.filePath("folders/nplayers.ini"), InputsFixture::nplayersIni());
+        TestUtil::ToolRun r = list(dir.path(), {"--players", "2sim"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(zipsOf(r.out), QStringLiteral("fighter fighterj quad"));
+        r = list(dir.path(), {"--players", "moresim", "--control", "joy8"});
+        QCOMPARE(zipsOf(r.out), QStringLiteral("six"));
     }
 
     void sortsByCategory()

@@ -21,9 +21,9 @@ QString detailOptions(const Call &call, const DetailIndex &index, DetailQuery &q
 {
     status = Usage;
     if (call.isSet("players")) {
-        q.players = DetailFilter::playersOf(call.value("players"));
+        q.players = DetailFilter::playersOf(call.value("players"), &q.simultaneous);
         if (q.players == 0)
-            return QStringLiteral("--players: 1, 2, 3-4 or more");
+            return QStringLiteral("--players: 1, 2, 3-4 or more (2sim, 3-4sim, moresim: at once, by nplayers.ini)");
     }
     if (call.isSet("buttons")) {
         bool ok = false;
@@ -59,7 +59,7 @@ QString detailOptions(const Call &call, const DetailIndex &index, DetailQuery &q
             return QStringLiteral("--category: no category %1 in catver.ini or category.ini").arg(text);
         }
     }
-    if (!index.hasInputs() && (q.players > 0 || q.buttons > 0 || q.control >= 0))
+    if (!index.hasInputs() && ((q.players > 0 && !q.simultaneous) || q.buttons > 0 || q.control >= 0))
         writeErr(QStringLiteral("%1 がないため、人数・ボタン・操作では絞り込めません（import で作成されます）。")
                      .arg(MachineInputs::fileName()));
     status = Ok;
@@ -82,7 +82,7 @@ QList<QCommandLineOption> listOptions()
         valued("sort", "K1,K2,...", "six sort keys, negative for descending, such as -4,1,2,3,5,6"),
         flag("english", "English titles"),
         valued("kana", "on|off", "the search also looks in the readings"),
-        valued("players", "1|2|3-4|more", "the number of players"),
+        valued("players", "1|2|3-4|more", "the number of players; 2sim, 3-4sim, moresim: that many at once (nplayers.ini)"),
         valued("buttons", "N", "at least N buttons on one control (key panels not counted)"),
         valued("control", "TYPE", "a control: joy, joy2, joy4, joy8, MAME's other types (dial, lightgun, mahjong, ...)"),
         valued("years", "FROM-TO", "years from and to, such as 1991-1995 (199? counts as 1990 to 1999)"),
