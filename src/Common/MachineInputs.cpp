@@ -11,12 +11,17 @@ namespace {
 const QString kInputsFormat = QStringLiteral("kestrelan.inputs");
 constexpr int kInputsVersion = 1;
 
-// A control's field holds its values separated by commas; none of them may hold one.
-QString controlPart(const QString &v)
+// A control's field holds its values separated by commas; none of them may
+// hold one, nor a TAB or a line break.
+void appendControlPart(QByteArray &out, const QString &v)
 {
-    QString out = TextFile::fieldText(v);
-    out.replace(u',', u' ');
-    return out;
+    const qsizetype from = out.size();
+    out += v.toUtf8();
+    for (qsizetype i = from; i < out.size(); ++i) {
+        const char ch = out[i];
+        if (ch == ',' || ch == '\t' || ch == '\r' || ch == '\n')
+            out[i] = ' ';
+    }
 }
 
 bool isInputKeyPanel(const QString &type)
@@ -34,40 +39,67 @@ QString fileName()
 
 const Machine *Table::find(const QString &zip) const
 {
+    if (!m_indexed) {
+        m_index.clear();
+        m_index.reserve(m_zips.size());
+        for (int i = 0; i < m_zips.size(); ++i)
+            m_index.insert(m_zips[i], i);
+        m_indexed = true;
+    }
     const auto it = m_index.constFind(zip);
     return it == m_index.cend() ? nullptr : &m_machines[static_cast<size_t>(*it)];
 }
 
 void Table::insert(const QString &zip, Machine machine)
 {
-    const auto it = m_index.constFind(zip);
-    if (it != m_index.cend()) {
-        m_machines[static_cast<size_t>(*it)] = std::move(machine);
-        return;
-    }
-    m_index.insert(zip, static_cast<int>(m_machines.size()));
     m_zips.append(zip);
     m_machines.push_back(std::move(machine));
+    m_indexed = false;
+}
+
+void Table::append(Table &&later)
+{
+    m_zips += later.m_zips;
+    m_machines.insert(m_machines.end(), std::make_move_iterator(later.m_machines.begin()),
+                      std::make_move_iterator(later.m_machines.end()));
+    m_indexed = false;
+    later = Table();
 }
 
 bool save(const QString &path, const Table &t)
 {
-    QStringList lines;
-    lines.reserve(t.size() + 1);
-    lines << TextFile::joinFields({kInputsFormat, QString::number(kInputsVersion), t.build, QString::number(t.catalogueSize)});
+    // Written as bytes: an import writes some 40,000 lines, and a list of
+    // strings per line would cost more than the rest of the import's writing.
+    QByteArray out;
+    out.reserve(t.size() * 48 + 64);
+    out += "\xEF\xBB\xBF";
+    out += TextFile::joinFields({kInputsFormat, QString::number(kInputsVersion), t.build, QString::number(t.catalogueSize)})
+               .toUtf8();
+    out += "\r\n";
     for (int i = 0; i < t.size(); ++i) {
         const Machine &m = t.at(i);
-        QStringList f{t.zips()[i], QString::number(m.players), QString::number(m.coins),
-                      m.service ? QStringLiteral("1") : QStringLiteral("0"),
-                      m.tilt ? QStringLiteral("1") : QStringLiteral("0")};
+        appendControlPart(out, t.zips()[i]);
+        out += '\t';
+        out += QByteArray::number(m.players);
+        out += '\t';
+        out += QByteArray::number(m.coins);
+        out += m.service ? "\t1" : "\t0";
+        out += m.tilt ? "\t1" : "\t0";
         for (const Control &c : m.controls) {
-            f << QStringList{controlPart(c.type), QString::number(c.player), QString::number(c.buttons),
-                             QString::number(c.reqButtons), controlPart(c.ways), controlPart(c.ways2), controlPart(c.ways3)}
-                     .join(u',');
+            out += '\t';
+            appendControlPart(out, c.type);
+            for (int n : {c.player, c.buttons, c.reqButtons}) {
+                out += ',';
+                out += QByteArray::number(n);
+            }
+            for (const QString *w : {&c.ways, &c.ways2, &c.ways3}) {
+                out += ',';
+                appendControlPart(out, *w);
+            }
         }
-        lines << TextFile::joinFields(f);
+        out += "\r\n";
     }
-    return TextFile::writeLines(path, lines, TextFile::Encoding::Utf8Bom);
+    return TextFile::writeBytes(path, out);
 }
 
 std::optional<Table> load(const QString &path)
@@ -92,6 +124,8 @@ std::optional<Table> load(const QString &path)
         throw damaged(0);
     }
     std::vector<QStringView> fields;
+    // A few kinds of control and ways, each kept once.
+    TextFile::StringPool pool;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
@@ -109,13 +143,13 @@ std::optional<Table> load(const QString &path)
                 if (v.size() != 7 || v[0].isEmpty())
                     throw damaged(i);
                 Control c;
-                c.type = v[0].toString();
+                c.type = pool.intern(v[0]);
                 c.player = TextFile::toInt(v[1]);
                 c.buttons = TextFile::toInt(v[2]);
                 c.reqButtons = TextFile::toInt(v[3]);
-                c.ways = v[4].toString();
-                c.ways2 = v[5].toString();
-                c.ways3 = v[6].toString();
+                c.ways = pool.intern(v[4]);
+                c.ways2 = pool.intern(v[5]);
+                c.ways3 = pool.intern(v[6]);
                 m.controls.push_back(std::move(c));
             }
             if (m.players < 0 || m.coins < 0)

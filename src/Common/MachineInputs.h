@@ -48,7 +48,10 @@ struct Machine {
 class Table {
 public:
     const Machine *find(const QString &zip) const;
+    // A machine of ZIP (a later one of the same name is found instead of an earlier one).
     void insert(const QString &zip, Machine machine);
+    // Every machine of LATER after these.
+    void append(Table &&later);
     int size() const { return static_cast<int>(m_zips.size()); }
     bool isEmpty() const { return m_zips.isEmpty(); }
     const QStringList &zips() const { return m_zips; }
@@ -62,7 +65,9 @@ public:
 private:
     QStringList m_zips;
     std::vector<Machine> m_machines;
-    QHash<QString, int> m_index;
+    // Made at the first look-up: an import only adds.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexed = false;
 };
 
 QString fileName(); // "kestrelan.inputs"

@@ -141,6 +141,7 @@ private:
     void displayLine(QByteArrayView line);
     void inputLine(QByteArrayView line);
     void controlLine(QByteArrayView line);
+    QString controlWord(QByteArrayView bytes);
     void finishMachine();
     bool nextLine(QByteArrayView &line);
 
@@ -156,6 +157,7 @@ private:
     TextSet m_soundNames;
     QSet<QString> m_softlistLines;
     TextFile::StringPool m_pool;
+    std::vector<std::pair<QByteArray, QString>> m_controlWords;
 };
 
 bool Parser::nextLine(QByteArrayView &line)
@@ -232,9 +234,7 @@ void Parser::append(Parser &&later)
     m_cpuNames.insertAll(later.m_cpuNames);
     m_soundNames.insertAll(later.m_soundNames);
     m_softlistLines.unite(later.m_softlistLines);
-    const MachineInputs::Table &inputs = later.m_result.inputs;
-    for (int i = 0; i < inputs.size(); ++i)
-        m_result.inputs.insert(inputs.zips()[i], inputs.at(i));
+    m_result.inputs.append(std::move(later.m_result.inputs));
     if (later.m_result.build)
         m_result.build = later.m_result.build;
     m_result.endedInsideMachine = later.m_result.endedInsideMachine;
@@ -473,18 +473,35 @@ void Parser::displayLine(QByteArrayView line)
     ++r.NumScreens;
 }
 
-// The value of " NAME=" (NAME given with its blank, "=" and quote), or nothing.
-// Exact names: " buttons=" must not be found inside " reqbuttons=".
-inline QByteArrayView inputAttr(QByteArrayView line, const char *probe, qsizetype n)
+// Calls F(name, value) for each name="value" of the element on LINE, in one
+// pass: a control line has up to a dozen of them, and MAME writes some forty
+// thousand such lines.
+template <typename F>
+void forEachAttr(QByteArrayView line, F f)
 {
-    const qsizetype at = XmlText::find(line, QByteArrayView(probe, n));
-    if (at < 0)
-        return {};
-    const qsizetype start = at + n;
-    const qsizetype end = line.indexOf('"', start);
-    return end < 0 ? QByteArrayView() : line.sliced(start, end - start);
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    while (p < end && *p != ' ')
+        ++p;
+    while (p < end) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char *name = p;
+        while (p < end && *p != '=' && *p != ' ')
+            ++p;
+        if (p + 1 >= end || *p != '=' || p[1] != '"')
+            return;
+        const QByteArrayView n(name, p - name);
+        const char *value = p + 2;
+        p = value;
+        while (p < end && *p != '"')
+            ++p;
+        if (p >= end)
+            return;
+        f(n, QByteArrayView(value, p - value));
+        ++p;
+    }
 }
-#define INPUT_ATTR(line, lit) inputAttr(line, lit, qsizetype(sizeof(lit) - 1))
 
 // A count of players, coins or buttons; one that is not a number counts as not given.
 inline int inputCount(QByteArrayView v)
@@ -494,29 +511,56 @@ inline int inputCount(QByteArrayView v)
     return ok && n >= 0 ? n : 0;
 }
 
+// The few texts the control lines repeat (types and ways), each made once.
+QString Parser::controlWord(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    for (const auto &[key, word] : m_controlWords) {
+        if (key == bytes)
+            return word;
+    }
+    m_controlWords.emplace_back(bytes.toByteArray(), text(bytes));
+    return m_controlWords.back().second;
+}
+
 void Parser::inputLine(QByteArrayView line)
 {
     MachineInputs::Machine &m = m_machine.inputs;
     m_machine.hasInput = true;
-    m.players = inputCount(INPUT_ATTR(line, " players=\""));
-    m.coins = inputCount(INPUT_ATTR(line, " coins=\""));
-    m.service = INPUT_ATTR(line, " service=\"") == QByteArrayView("yes");
-    m.tilt = INPUT_ATTR(line, " tilt=\"") == QByteArrayView("yes");
+    forEachAttr(line, [&m](QByteArrayView name, QByteArrayView value) {
+        if (name == QByteArrayView("players"))
+            m.players = inputCount(value);
+        else if (name == QByteArrayView("coins"))
+            m.coins = inputCount(value);
+        else if (name == QByteArrayView("service"))
+            m.service = value == QByteArrayView("yes");
+        else if (name == QByteArrayView("tilt"))
+            m.tilt = value == QByteArrayView("yes");
+    });
 }
 
 void Parser::controlLine(QByteArrayView line)
 {
     MachineInputs::Control c;
-    c.type = m_pool.intern(text(INPUT_ATTR(line, " type=\"")));
-    if (c.type.isEmpty())
-        return;
-    c.player = inputCount(INPUT_ATTR(line, " player=\""));
-    c.buttons = inputCount(INPUT_ATTR(line, " buttons=\""));
-    c.reqButtons = inputCount(INPUT_ATTR(line, " reqbuttons=\""));
-    c.ways = m_pool.intern(text(INPUT_ATTR(line, " ways=\"")));
-    c.ways2 = m_pool.intern(text(INPUT_ATTR(line, " ways2=\"")));
-    c.ways3 = m_pool.intern(text(INPUT_ATTR(line, " ways3=\"")));
-    m_machine.inputs.controls.push_back(std::move(c));
+    forEachAttr(line, [this, &c](QByteArrayView name, QByteArrayView value) {
+        if (name == QByteArrayView("type"))
+            c.type = controlWord(value);
+        else if (name == QByteArrayView("player"))
+            c.player = inputCount(value);
+        else if (name == QByteArrayView("buttons"))
+            c.buttons = inputCount(value);
+        else if (name == QByteArrayView("reqbuttons"))
+            c.reqButtons = inputCount(value);
+        else if (name == QByteArrayView("ways"))
+            c.ways = controlWord(value);
+        else if (name == QByteArrayView("ways2"))
+            c.ways2 = controlWord(value);
+        else if (name == QByteArrayView("ways3"))
+            c.ways3 = controlWord(value);
+    });
+    if (!c.type.isEmpty())
+        m_machine.inputs.controls.push_back(std::move(c));
 }
 
 // ",a,2 x b": each distinct entry once, in first-seen order, with its count.
