@@ -164,7 +164,11 @@ bool parseYears(const QString &text, int &from, int &to)
 
 void DetailIndex::clear()
 {
-    m_rows.clear();
+    for (auto *v : {&m_yearLow, &m_yearHigh, &m_category, &m_main})
+        v->clear();
+    for (auto *v : {&m_playersBucket, &m_simultaneousBucket, &m_buttons})
+        v->clear();
+    m_controls.clear();
     m_inputs.clear();
     m_categories.clear();
     m_mains.clear();
@@ -179,7 +183,11 @@ void DetailIndex::build(const Catalogue &c, const MachineInputs::Table *inputs, 
     m_hasInputs = inputs != nullptr;
     m_hasSimultaneous = categories.hasSimultaneous();
     const size_t n = c.records.size();
-    m_rows.resize(n);
+    for (auto *v : {&m_yearLow, &m_yearHigh, &m_category, &m_main})
+        v->assign(n, -1);
+    for (auto *v : {&m_playersBucket, &m_simultaneousBucket, &m_buttons})
+        v->assign(n, 0);
+    m_controls.assign(n, 0);
     m_inputs.assign(n, nullptr);
     // The distinct categories first, sorted, each with its first level.
     std::vector<QString> of(n);
@@ -214,24 +222,25 @@ void DetailIndex::build(const Catalogue &c, const MachineInputs::Table *inputs, 
 
     for (size_t i = 0; i < n; ++i) {
         const TRecordset &r = c.records[i];
-        Row &row = m_rows[i];
         int lo = 0, hi = 0;
         if (DetailFilter::yearSpan(r.Year, lo, hi)) {
-            row.yearLow = static_cast<std::int16_t>(lo);
-            row.yearHigh = static_cast<std::int16_t>(hi);
+            m_yearLow[i] = static_cast<std::int16_t>(lo);
+            m_yearHigh[i] = static_cast<std::int16_t>(hi);
         }
-        row.simultaneousBucket = static_cast<std::uint8_t>(DetailFilter::bucketOf(categories.simultaneous(r.ZipName)));
-        if (!of[i].isEmpty()) {
-            row.category = seen.value(of[i]);
-            row.main = m_mainOf[static_cast<size_t>(row.category)];
+        m_simultaneousBucket[i] = static_cast<std::uint8_t>(DetailFilter::bucketOf(categories.simultaneous(r.ZipName)));
+        // Categories past what a row holds (never near in the files) stay without one.
+        const int k = of[i].isEmpty() ? -1 : seen.value(of[i]);
+        if (k >= 0 && k < 32768) {
+            m_category[i] = static_cast<std::int16_t>(k);
+            m_main[i] = static_cast<std::int16_t>(m_mainOf[static_cast<size_t>(k)]);
         }
         const MachineInputs::Machine *m = inputs ? inputs->find(r.ZipName) : nullptr;
         if (!m)
             continue;
         m_inputs[i] = m;
-        row.playersBucket = static_cast<std::uint8_t>(DetailFilter::bucketOf(m->players));
-        row.buttons = static_cast<std::uint8_t>(qMin(255, MachineInputs::buttons(*m)));
-        row.controls = DetailFilter::controlBits(*m);
+        m_playersBucket[i] = static_cast<std::uint8_t>(DetailFilter::bucketOf(m->players));
+        m_buttons[i] = static_cast<std::uint8_t>(qMin(255, MachineInputs::buttons(*m)));
+        m_controls[i] = DetailFilter::controlBits(*m);
     }
 }
 
@@ -242,18 +251,18 @@ const MachineInputs::Machine *DetailIndex::inputsOf(int record) const
 
 QString DetailIndex::categoryOf(int record) const
 {
-    if (record < 0 || static_cast<size_t>(record) >= m_rows.size())
+    if (record < 0 || static_cast<size_t>(record) >= m_category.size())
         return QString();
-    const int k = m_rows[static_cast<size_t>(record)].category;
+    const int k = m_category[static_cast<size_t>(record)];
     return k < 0 ? QString() : m_categories[k];
 }
 
 std::vector<quint32> DetailIndex::categoryRanks() const
 {
-    std::vector<quint32> out(m_rows.size());
+    std::vector<quint32> out(m_category.size());
     const quint32 none = static_cast<quint32>(m_categories.size());
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = m_rows[i].category < 0 ? none : static_cast<quint32>(m_rows[i].category);
+        out[i] = m_category[i] < 0 ? none : static_cast<quint32>(m_category[i]);
     return out;
 }
 

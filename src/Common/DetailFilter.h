@@ -70,25 +70,25 @@ public:
 
     bool accepts(int record, const DetailQuery &q) const
     {
-        const Row &r = m_rows[static_cast<size_t>(record)];
-        if (q.players > 0 && (q.simultaneous ? r.simultaneousBucket : r.playersBucket) != q.players)
+        const size_t i = static_cast<size_t>(record);
+        if (q.players > 0 && (q.simultaneous ? m_simultaneousBucket[i] : m_playersBucket[i]) != q.players)
             return false;
-        if (q.buttons > 0 && r.buttons < q.buttons)
+        if (q.buttons > 0 && m_buttons[i] < q.buttons)
             return false;
-        if (q.control >= 0 && !(r.controls & (1u << q.control)))
+        if (q.control >= 0 && !(m_controls[i] & (1u << q.control)))
             return false;
-        if (q.yearFrom >= 0 && (r.yearLow < 0 || r.yearLow < q.yearFrom))
+        if (q.yearFrom >= 0 && (m_yearLow[i] < 0 || m_yearLow[i] < q.yearFrom))
             return false;
-        if (q.yearTo >= 0 && (r.yearHigh < 0 || r.yearHigh > q.yearTo))
+        if (q.yearTo >= 0 && (m_yearHigh[i] < 0 || m_yearHigh[i] > q.yearTo))
             return false;
-        if (q.categoryMain >= 0 && r.main != q.categoryMain)
+        if (q.categoryMain >= 0 && m_main[i] != q.categoryMain)
             return false;
-        if (q.category >= 0 && r.category != q.category)
+        if (q.category >= 0 && m_category[i] != q.category)
             return false;
         return true;
     }
     // Made for a catalogue of this many records.
-    bool covers(int records) const { return static_cast<int>(m_rows.size()) == records; }
+    bool covers(int records) const { return static_cast<int>(m_category.size()) == records; }
 
     // The controls file was there and belongs to the catalogue.
     bool hasInputs() const { return m_hasInputs; }
@@ -104,17 +104,11 @@ public:
     int mainOfCategory(int category) const { return m_mainOf[static_cast<size_t>(category)]; }
 
 private:
-    struct Row {
-        std::int16_t yearLow = -1;
-        std::int16_t yearHigh = -1;
-        std::uint8_t playersBucket = 0;
-        std::uint8_t simultaneousBucket = 0;
-        std::uint8_t buttons = 0;
-        quint32 controls = 0;
-        qint32 category = -1;
-        qint32 main = -1;
-    };
-    std::vector<Row> m_rows;
+    // One array per part, so that a rebuild reads only the parts it asks about.
+    std::vector<std::int16_t> m_yearLow, m_yearHigh;
+    std::vector<std::uint8_t> m_playersBucket, m_simultaneousBucket, m_buttons;
+    std::vector<quint32> m_controls;
+    std::vector<std::int16_t> m_category, m_main;
     std::vector<const MachineInputs::Machine *> m_inputs;
     QStringList m_categories;
     QStringList m_mains;

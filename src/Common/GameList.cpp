@@ -358,14 +358,14 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
             computeFolded();
         const QString folded = KanaFold::fold(TextFile::trimmed(q.search).toString());
         for (int i : hidden) {
-            if (matchesFolded(i, folded, q.searchMode) && (!detail || detail->accepts(i, q.detail))) {
+            if ((!detail || detail->accepts(i, q.detail)) && matchesFolded(i, folded, q.searchMode)) {
                 ++m_count[size_t(i)];
                 ++kept;
             }
         }
     } else if (!search.isEmpty()) {
         for (int i : hidden) {
-            if (matchesSearch(i, search, q.searchMode) && (!detail || detail->accepts(i, q.detail))) {
+            if ((!detail || detail->accepts(i, q.detail)) && matchesSearch(i, search, q.searchMode)) {
                 ++m_count[size_t(i)];
                 ++kept;
             }
@@ -373,7 +373,8 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
     } else {
         const int v = m_versions ? m_versions->tableIndexForCombo(q.version) : -1;
         auto consider = [&](int i) {
-            if (passesFilters(c[i], q) && (!detail || detail->accepts(i, q.detail))) {
+            // The row's small numbers first: a record it refuses is never read.
+            if ((!detail || detail->accepts(i, q.detail)) && passesFilters(c[i], q)) {
                 if (m_count[size_t(i)] < 255)
                     ++m_count[size_t(i)];
                 ++kept;
@@ -392,10 +393,22 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
         }
     }
     m_rows.reserve(size_t(kept));
-    for (int i : m_order) {
-        for (std::uint8_t k = m_count[size_t(i)]; k > 0; --k)
-            m_rows.push_back(i);
-        m_count[size_t(i)] = 0;
+    if (kept * 16 < qsizetype(m_order.size())) {
+        // Few rows (a narrow second row): found in record order and sorted,
+        // rather than picked out of the whole display order.
+        for (size_t i = 0; i < m_count.size(); ++i) {
+            for (std::uint8_t k = m_count[i]; k > 0; --k)
+                m_rows.push_back(static_cast<int>(i));
+            m_count[i] = 0;
+        }
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [this](int a, int b) { return m_place[size_t(a)] < m_place[size_t(b)]; });
+    } else {
+        for (int i : m_order) {
+            for (std::uint8_t k = m_count[size_t(i)]; k > 0; --k)
+                m_rows.push_back(i);
+            m_count[size_t(i)] = 0;
+        }
     }
     indexRows(previous);
     return m_rows;

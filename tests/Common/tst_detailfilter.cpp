@@ -1,6 +1,8 @@
 #include "Common/Categories.h"
 #include "Common/DetailFilter.h"
+#include "Common/HideSubsets.h"
 #include "Common/Library.h"
+#include "Common/Vocabulary.h"
 #include "Common/MachineInputs.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
@@ -521,6 +523,46 @@ private slots:
         DetailFilterState without;
         without.setEntries(plain.catalogue, plain.details);
         QVERIFY(!without.choose(DetailFilterState::Players, "2sim"));
+    }
+
+    // A rebuild that keeps few of many records puts them in the same order as the whole list.
+    void fewRowsKeepTheDisplayOrder()
+    {
+        QStringList zips;
+        for (int i = 0; i < 100; ++i)
+            zips << QStringLiteral("g%1").arg(i, 3, 10, QLatin1Char('0'));
+        Catalogue c = TestUtil::catalogueOf(zips);
+        for (int i = 0; i < 100; ++i) {
+            c[i].Year = QString::number(1980 + (i * 37) % 17);
+            c[i].Maker = i % 30 == 7 ? QStringLiteral("Sega") : QStringLiteral("Namco");
+        }
+        c.BuildZipIndex();
+        MessFilter mess;
+        HideSubsets hide;
+        hide.BuildHideSubsets(c, mess);
+        VersionTable versions;
+        versions.names = QStringList{"v1"};
+        versions.zips = {QStringList{"g050", "g010", "g050", "g020"}}; // one named twice
+        GameList list;
+        list.attach(&c, &hide, &mess, &versions);
+        list.setSortKeys({-4, 1, 2, 3, 5, 6});
+        const std::vector<int> whole = list.rebuild(ListQuery());
+        auto expected = [&](const std::function<int(int)> &times) {
+            std::vector<int> out;
+            for (int i : whole)
+                for (int k = times(i); k > 0; --k)
+                    out.push_back(i);
+            return out;
+        };
+        ListQuery sega;
+        sega.maker = "Sega";
+        QCOMPARE(list.rebuild(sega), expected([&](int i) { return c[i].Maker == QLatin1String("Sega") ? 1 : 0; }));
+        ListQuery version;
+        version.version = 1;
+        QCOMPARE(list.rebuild(version), expected([&](int i) {
+            return c[i].ZipName == QLatin1String("g050") ? 2 : (c[i].ZipName == QLatin1String("g010") || c[i].ZipName == QLatin1String("g020")) ? 1 : 0;
+        }));
+        QCOMPARE(list.rows()[size_t(list.rowOfZip("g050"))], c.FindZip(u"g050")); // at its first row
     }
 
     void entriesShowTheHierarchy()
