@@ -127,6 +127,7 @@ void GameList::catalogueChanged()
     m_rankCloneOf = asciiRanks(c, &TRecordset::CloneOf);
     m_rankSource = asciiRanks(c, &TRecordset::Source);
     m_rankMaker = localeRanks(c, &TRecordset::Maker);
+    categoryRanks();
     m_lowZip.clear();
     m_lowSource.clear();
     m_lowMaker.clear();
@@ -144,6 +145,22 @@ void GameList::catalogueChanged()
     if (m_english)
         computeEnglishKeys();
     computeOrder();
+}
+
+void GameList::categoryRanks()
+{
+    const int n = m_c ? m_c->size() : 0;
+    if (m_details && m_details->covers(n))
+        m_rankCategory = m_details->categoryRanks();
+    else
+        m_rankCategory.assign(size_t(n), 0);
+}
+
+void GameList::detailsChanged()
+{
+    categoryRanks();
+    computeOrder();
+    resort();
 }
 
 void GameList::titlesChanged()
@@ -185,10 +202,10 @@ void GameList::computeOrder()
     m_order.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         m_order[size_t(i)] = i;
-    const std::vector<quint32> *byKey[7] = {nullptr,        m_english ? &m_rankDescE : &m_rankKana,
+    const std::vector<quint32> *byKey[8] = {nullptr,        m_english ? &m_rankDescE : &m_rankKana,
                                             &m_rankZip,     &m_rankMaker,
                                             &m_rankYear,    &m_rankCloneOf,
-                                            &m_rankSource};
+                                            &m_rankSource,  &m_rankCategory};
     const SortKeys keys = m_keys;
     const bool lead = m_leadDirection != 0 && m_lead.size() == size_t(n);
     std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -196,7 +213,7 @@ void GameList::computeOrder()
             return m_leadDirection > 0 ? m_lead[size_t(a)] < m_lead[size_t(b)] : m_lead[size_t(a)] > m_lead[size_t(b)];
         for (qint8 key : keys) {
             const int k = key < 0 ? -key : key;
-            if (k < 1 || k > 6)
+            if (k < 1 || k > 7)
                 continue;
             const quint32 ra = (*byKey[k])[size_t(a)], rb = (*byKey[k])[size_t(b)];
             if (ra != rb)
@@ -238,7 +255,7 @@ void GameList::setLeadKey(std::vector<qint64> values, int direction)
 bool GameList::keysReady() const
 {
     const size_t n = m_c ? m_c->records.size() : 0;
-    return m_rankZip.size() == n && m_rankKana.size() == n && m_count.size() == n;
+    return m_rankZip.size() == n && m_rankKana.size() == n && m_count.size() == n && m_rankCategory.size() == n;
 }
 
 void GameList::resort()
@@ -344,20 +361,22 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
     // The search text is lower-cased with the full mapping, like the record texts.
     const QString search = TextFile::trimmed(q.search).toString().toLower();
     const std::vector<int> &hidden = m_hide->base(q.hideMechanical, q.hideGambling, q.hideMess);
+    // The second row narrows whatever the search or the filters keep.
+    const DetailIndex *detail = m_details && q.detail.active() && m_details->covers(c.size()) ? m_details : nullptr;
     qsizetype kept = 0;
     if (!search.isEmpty() && q.kana) {
         if (m_foldKana.size() != c.records.size())
             computeFolded();
         const QString folded = KanaFold::fold(TextFile::trimmed(q.search).toString());
         for (int i : hidden) {
-            if (matchesFolded(i, folded, q.searchMode)) {
+            if ((!detail || detail->accepts(i, q.detail)) && matchesFolded(i, folded, q.searchMode)) {
                 ++m_count[size_t(i)];
                 ++kept;
             }
         }
     } else if (!search.isEmpty()) {
         for (int i : hidden) {
-            if (matchesSearch(i, search, q.searchMode)) {
+            if ((!detail || detail->accepts(i, q.detail)) && matchesSearch(i, search, q.searchMode)) {
                 ++m_count[size_t(i)];
                 ++kept;
             }
@@ -365,7 +384,8 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
     } else {
         const int v = m_versions ? m_versions->tableIndexForCombo(q.version) : -1;
         auto consider = [&](int i) {
-            if (passesFilters(c[i], q)) {
+            // The row's small numbers first: a record it refuses is never read.
+            if ((!detail || detail->accepts(i, q.detail)) && passesFilters(c[i], q)) {
                 if (m_count[size_t(i)] < 255)
                     ++m_count[size_t(i)];
                 ++kept;
@@ -384,10 +404,22 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
         }
     }
     m_rows.reserve(size_t(kept));
-    for (int i : m_order) {
-        for (std::uint8_t k = m_count[size_t(i)]; k > 0; --k)
-            m_rows.push_back(i);
-        m_count[size_t(i)] = 0;
+    if (kept * 16 < qsizetype(m_order.size())) {
+        // Few rows (a narrow second row): found in record order and sorted,
+        // rather than picked out of the whole display order.
+        for (size_t i = 0; i < m_count.size(); ++i) {
+            for (std::uint8_t k = m_count[i]; k > 0; --k)
+                m_rows.push_back(static_cast<int>(i));
+            m_count[i] = 0;
+        }
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [this](int a, int b) { return m_place[size_t(a)] < m_place[size_t(b)]; });
+    } else {
+        for (int i : m_order) {
+            for (std::uint8_t k = m_count[size_t(i)]; k > 0; --k)
+                m_rows.push_back(i);
+            m_count[size_t(i)] = 0;
+        }
     }
     indexRows(previous);
     return m_rows;
@@ -452,8 +484,8 @@ void GameList::columnClick(SortKeys &keys, int k)
 
 int GameList::keyOfCaption(const QString &caption)
 {
-    static const char *const captions[] = {"ゲーム名", "ZIP名", "メーカー", "年度", "マスタ", "ドライバ"};
-    for (int i = 0; i < 6; ++i) {
+    static const char *const captions[] = {"ゲーム名", "ZIP名", "メーカー", "年度", "マスタ", "ドライバ", "カテゴリ"};
+    for (int i = 0; i < 7; ++i) {
         if (caption == QString::fromUtf8(captions[i]))
             return i + 1;
     }

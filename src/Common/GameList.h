@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Catalogue.h"
+#include "Common/DetailFilter.h"
 
 #include <QHash>
 #include <QString>
@@ -29,6 +30,7 @@ struct ListQuery {
     bool hideGambling = false;
     bool hideMess = false;
     bool kana = false;       // the search also looks in the reading, kana and widths folded
+    DetailQuery detail;      // the second filter row: with the search and with the filters alike
 };
 
 // The game-list engine shared by the main window and kestrelan-tool: it turns
@@ -39,6 +41,12 @@ class GameList {
 public:
     void attach(const Catalogue *catalogue, const HideSubsets *hide, const MessFilter *mess,
                 const VersionTable *versions);
+
+    // The second row's index; its categories are sort key 7.
+    void setDetails(const DetailIndex *details) { m_details = details; }
+    const DetailIndex *details() const { return m_details; }
+    // After the index was made again for the same catalogue (the category files were read again).
+    void detailsChanged();
 
     // After a catalogue load (every key) or a change of titles (title keys and search texts).
     void catalogueChanged();
@@ -65,9 +73,9 @@ public:
     // Type-ahead: the first row from START whose shown title begins with TEXT (ASCII case ignored).
     int incrementalFind(const QString &text, int start, bool wrap) const;
 
-    // A column click on key K (1..6): the same key again reverses it, another one moves to the front.
+    // A column click on key K (1..7): the same key again reverses it, another one moves to the front.
     static void columnClick(SortKeys &keys, int k);
-    // The key of a column caption ("ゲーム名" 1 … "ドライバ" 6; anything else 1).
+    // The key of a column caption ("ゲーム名" 1 … "ドライバ" 6, "カテゴリ" 7; anything else 1).
     static int keyOfCaption(const QString &caption);
     // "1,2,3,4,5,6" as sort_history writes it; false for text that is not six keys.
     static bool parseSortKeys(const QString &text, SortKeys &keys);
@@ -87,12 +95,14 @@ private:
     void computeFolded();
     void computeEnglishKeys();
     void computeOrder();
+    void categoryRanks();
     void indexRows(const std::vector<int> &previous);
 
     const Catalogue *m_c = nullptr;
     const HideSubsets *m_hide = nullptr;
     const MessFilter *m_mess = nullptr;
     const VersionTable *m_versions = nullptr;
+    const DetailIndex *m_details = nullptr;
     bool m_english = false;
     bool m_englishKeysValid = false;
     SortKeys m_keys{1, 2, 3, 4, 5, 6};
@@ -101,6 +111,7 @@ private:
 
     // Rank of each record under each comparison (equal texts, equal ranks).
     std::vector<quint32> m_rankKana, m_rankDescE, m_rankZip, m_rankMaker, m_rankYear, m_rankCloneOf, m_rankSource;
+    std::vector<quint32> m_rankCategory;
     // Lower-cased search texts per record.
     std::vector<QString> m_lowZip, m_lowDescJ, m_lowDescE, m_lowSource, m_lowMaker;
     // The same folded for the reading search, made at its first use.

@@ -9,7 +9,25 @@
 
 Library::Library(const QString &programDir) : m_dir(programDir)
 {
+    list.setDetails(&details);
     list.attach(&catalogue, &hide, &mess, &versions);
+}
+
+void Library::readDetails(const Settings &settings, Report &report)
+{
+    inputs.reset();
+    const QString rebuilt = QStringLiteral("\r\n次のゲームリスト更新で作り直されます。");
+    try {
+        inputs = MachineInputs::load(filePath(MachineInputs::fileName()));
+    } catch (const TextFile::ReadError &e) {
+        report.warnings << e.message() + rebuilt;
+    }
+    if (inputs && (inputs->build != catalogue.versionText || inputs->catalogueSize != catalogue.size())) {
+        report.warnings << MachineInputs::fileName() + QStringLiteral(": 今のゲームリストのものではありません。") + rebuilt;
+        inputs.reset();
+    }
+    categories.read(filePath(settings.categoryDirectory), report.warnings);
+    details.build(catalogue, inputs ? &*inputs : nullptr, categories);
 }
 
 QString Library::filePath(const QString &name) const
@@ -58,6 +76,7 @@ Library::Report Library::start(Settings &settings)
     catalogue.BuildZipIndex();
     SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
     hide.BuildHideSubsets(catalogue, mess);
+    readDetails(settings, report);
     list.catalogueChanged();
     return report;
 }
@@ -90,6 +109,7 @@ Library::Report Library::reload(const Settings &settings)
     }
     if (!report.ok()) {
         hide.clear();
+        details.clear();
         list.catalogueChanged();
         return report;
     }
@@ -100,6 +120,7 @@ Library::Report Library::reload(const Settings &settings)
     readMess(report);
     loadDats(settings);
     hide.BuildHideSubsets(catalogue, mess);
+    readDetails(settings, report);
     list.catalogueChanged();
     return report;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Common/Catalogue.h"
+#include "Common/Categories.h"
 #include "Common/DatFiles.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
+#include "Common/MachineInputs.h"
 #include "Common/Vocabulary.h"
 
 #include <QString>
@@ -43,6 +45,12 @@ public:
     // The titles again (after an edit of the language or dat folders).
     void rereadTitles(const Settings &settings, Report &report, bool withLang);
 
+    // The controls file and the category files, and the second row's index
+    // from them (at start and after an import; the category files again when
+    // their folder changes). A missing controls file is only noted in the
+    // index; a damaged one, or one left from another catalogue, is reported.
+    void readDetails(const Settings &settings, Report &report);
+
     // history.dat and mameinfo.dat from the folders of the settings.
     void loadDats(const Settings &settings);
     // After the cloud update saved new files: the title list, version.ini
@@ -58,6 +66,9 @@ public:
     VersionTable versions;
     GameList list;
     DatTables dats;
+    std::optional<MachineInputs::Table> inputs;
+    Categories categories;
+    DetailIndex details;
 
 private:
     int loadCatalogue(Report &report);

@@ -34,6 +34,16 @@ QList<int> readInts(QStringView v, int needed)
     return out.mid(0, needed);
 }
 
+// At least NEEDED values, and those after them up to MOST.
+QList<int> readIntsUpTo(QStringView v, int needed, int most)
+{
+    QList<int> out = readInts(v, needed);
+    const QList<QStringView> parts = v.split(u',');
+    for (qsizetype i = needed; i < parts.size() && i < most; ++i)
+        out.append(toInt(parts[i]));
+    return out;
+}
+
 QString intsText(const QList<int> &values)
 {
     QStringList parts;
@@ -136,6 +146,13 @@ const std::vector<Key> &interfaceKeys()
         CHOICE_KEY("search_cpu ", searchCpu),
         CHOICE_KEY("search_snd ", searchSound),
         CHOICE_KEY("search_ver ", searchVersion),
+        BOOLM1_KEY("detail_bar ", detailBar),
+        CHOICE_KEY("detail_players ", detailFilters[0]),
+        CHOICE_KEY("detail_buttons ", detailFilters[1]),
+        CHOICE_KEY("detail_control ", detailFilters[2]),
+        CHOICE_KEY("detail_year_from ", detailFilters[3]),
+        CHOICE_KEY("detail_year_to ", detailFilters[4]),
+        CHOICE_KEY("detail_category ", detailFilters[5]),
         Key{"sort_history ",
             [](QStringView v, Settings &s) {
                 const QList<int> k = readInts(v, 6);
@@ -200,8 +217,13 @@ const std::vector<Key> &interfaceKeys()
             [](const Settings &s) { return always(fontText(s.listFont)); }},
         Key{"history_font ", [](QStringView v, Settings &s) { s.historyFont = parseFont(v); },
             [](const Settings &s) { return always(fontText(s.historyFont)); }},
-        INTS_KEY("column_widths ", columnWidths, kGameListColumns),
-        INTS_KEY("column_order ", columnOrder, kGameListColumns),
+        // The columns beyond the first six (a file written before them has six).
+        Key{"column_widths ",
+            [](QStringView v, Settings &s) { s.columnWidths = readIntsUpTo(v, kGameListColumns, kGameListAllColumns); },
+            [](const Settings &s) { return always(intsText(s.columnWidths)); }},
+        Key{"column_order ",
+            [](QStringView v, Settings &s) { s.columnOrder = readIntsUpTo(v, kGameListColumns, kGameListAllColumns); },
+            [](const Settings &s) { return always(intsText(s.columnOrder)); }},
         INTS_KEY("sl_column_widths ", slColumnWidths, kFamilyListColumns),
         INTS_KEY("sl_column_order ", slColumnOrder, kFamilyListColumns),
         STR_KEY("ETag_mame32j ", etagMame32j),
@@ -300,6 +322,7 @@ const std::vector<DirKey> &directoryKeys()
         {"last_path", "last_path ", &Settings::lastPath},
         {"last_exe_path", "last_exe_path ", &Settings::lastExePath},
         {"version_ini_directory", "version_ini_directory ", &Settings::versionIniDirectory},
+        {"category_directory ", "category_directory ", &Settings::categoryDirectory},
         // The picture kinds beside the snapshots, under the names MAME's own interface gives them.
         {"titles_directory ", "titles_directory ", &Settings::titlesDirectory},
         {"flyers_directory ", "flyers_directory ", &Settings::flyersDirectory},

@@ -31,6 +31,8 @@ struct FontValue {
 
 // Column counts of the lists whose columns the file keeps.
 constexpr int kGameListColumns = 6;
+// With the category's column after them.
+constexpr int kGameListAllColumns = 7;
 constexpr int kFamilyListColumns = 7;
 constexpr int kSoftwareListColumns = 5;
 // Entries of the property filter (its first entry included).
@@ -54,6 +56,8 @@ struct Settings {
     QString lastPath;
     QString lastExePath;
     QString versionIniDirectory = QStringLiteral("folders");
+    // Where catver.ini and category.ini are read from.
+    QString categoryDirectory = QStringLiteral("folders");
     // The other picture kinds, in the folders MAME's interface names them.
     QString titlesDirectory = QStringLiteral("titles");
     QString flyersDirectory = QStringLiteral("flyers");
@@ -83,6 +87,10 @@ struct Settings {
     std::optional<QString> searchCpu;
     std::optional<QString> searchSound;
     std::optional<QString> searchVersion;
+    // The second filter row: shown or not, and each of its six choices by its
+    // word (players, buttons, control, year from, year to, category).
+    bool detailBar = false;
+    std::array<std::optional<QString>, 6> detailFilters;
     std::array<qint8, 6> sortKeys{1, 2, 3, 4, 5, 6};
     int windowX = 20;
     int windowY = 20;

@@ -9,6 +9,7 @@
 #include "Unit1/CleanupController.h"
 #include "Unit1/DatTextView.h"
 #include "Unit1/FilterBar.h"
+#include "Unit1/DetailFilterBar.h"
 #include "Unit1/FontValues.h"
 #include "Unit1/GameInfoView.h"
 #include "Unit1/GameListModel.h"
@@ -113,9 +114,13 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     w.memSound = memSound;
     w.memDisp = memDisp;
     w.edtSource = edtSource;
+    w.memInput = memInput;
     w.StatusBar1 = StatusBar1;
     m_info = new GameInfoView(m_library.catalogue, w, this);
+    m_info->setDetails(&m_library.details);
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
+    m_detailBar = new DetailFilterBar(Panel16, action("actVDetailBar"), this);
+    connect(m_detailBar, &DetailFilterBar::changed, this, &TForm1::UpdateListView);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
     m_launch->setCatalogue(&m_library.catalogue);
     m_plays = new PlayRecorder(m_programDir, this);
@@ -402,6 +407,7 @@ ListQuery TForm1::currentQuery() const
     q.search = edtSearch->text();
     q.searchMode = m_searchMode;
     m_filters->state().fill(q);
+    q.detail = m_detailBar->state().query();
     q.hideMechanical = m_settings.hideMechanical;
     q.hideGambling = m_settings.hideGambling;
     q.hideMess = m_settings.hideMess;
@@ -546,7 +552,7 @@ void TForm1::SetSortMark(int key)
     if (m_playView && m_playView->showSortMark())
         return;
     const int k = key < 0 ? -key : key;
-    if (k < 1 || k > kGameListColumns) {
+    if (k < 1 || k > kGameListAllColumns) {
         ListView1->horizontalHeader()->setSortIndicatorShown(false);
         return;
     }
@@ -584,6 +590,7 @@ void TForm1::applyListFont(const FontValue &value)
     ListView1->setFont(font);
     ListView2->setFont(font);
     Panel12->setFont(font);
+    Panel16->setFont(font);
     const int row = QFontMetrics(font).height() + 4;
     ListView1->verticalHeader()->setDefaultSectionSize(row);
     ListView2->verticalHeader()->setDefaultSectionSize(row);
@@ -613,6 +620,7 @@ void TForm1::applySettings()
 
     m_filters->state().restore(s);
     m_filters->showState();
+    m_detailBar->applySettings(s);
 
     m_library.list.setSortKeys(s.sortKeys);
     EnglishTitles = s.englishDesc;
@@ -634,6 +642,7 @@ void TForm1::gatherSettings()
     s.searchWord = edtSearch->text();
     s.searchMode = m_searchMode;
     m_filters->state().store(s);
+    m_detailBar->gatherSettings(s);
     s.sortKeys = m_library.list.sortKeys();
     s.englishDesc = EnglishTitles;
     // The settings keep the list's own columns only (the play history's are added after them).
@@ -717,6 +726,7 @@ bool TForm1::FormShow()
     if (fav.truncated)
         QMessageBox::critical(this, QStringLiteral("Kestrelan"), Favorites::tooManyMessage());
     m_filters->fill(m_library.catalogue, m_library.versions);
+    m_detailBar->fill(m_library.catalogue, m_library.details);
     applySettings();
     m_playView->restoreState(m_programDir);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -811,6 +821,7 @@ void TForm1::actOUpdateResExecute()
     }
     m_filters->fill(m_library.catalogue, m_library.versions);
     m_playView->catalogueChanged();
+    m_detailBar->fill(m_library.catalogue, m_library.details);
     UpdateCaption();
     m_sw->reloadAfterImport(CurrentZip);
     UpdateListView();

@@ -22,6 +22,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class FilterBar;
+class DetailFilterBar;
 class GameInfoView;
 class GameListModel;
 class LaunchController;
@@ -70,6 +71,7 @@ public:
     const Settings &settings() const { return m_settings; }
     const GameList &gameList() const { return m_library.list; }
     const FilterState &filters() const;
+    DetailFilterBar *detailFilters() const { return m_detailBar; }
     Selection *selection() const { return m_selection; }
     LaunchController *launcher() const { return m_launch; }
     ScreenshotController *screenshots() const { return m_shots; }
@@ -113,6 +115,7 @@ public:
     QComboBox *cmbCPU = nullptr;
     QComboBox *cmbSound = nullptr;
     QComboBox *cmbVersion = nullptr;
+    QWidget *Panel16 = nullptr; // the second filter row
     GameTableView *ListView1 = nullptr;
     QWidget *Panel7 = nullptr;
     QLineEdit *Edit1 = nullptr;
@@ -131,6 +134,7 @@ public:
     QPlainTextEdit *memSound = nullptr;
     QPlainTextEdit *memDisp = nullptr;
     QLineEdit *edtSource = nullptr;
+    QPlainTextEdit *memInput = nullptr;
     QToolButton *SpeedButton3 = nullptr;
     MainStatusBar *StatusBar1 = nullptr;
     QMenu *PopupActionBar1 = nullptr;
@@ -189,6 +193,7 @@ private:
     Selection *m_selection = nullptr;
     GameInfoView *m_info = nullptr;
     FilterBar *m_filters = nullptr;
+    DetailFilterBar *m_detailBar = nullptr;
     LaunchController *m_launch = nullptr;
     DatTextView *m_dat = nullptr;
     ScreenshotController *m_shots = nullptr;

@@ -150,6 +150,10 @@ void TForm1::buildLayout()
     filterLayout->addWidget(reset);
     Panel12->hide();
     centralLayout->addWidget(Panel12);
+    Panel16 = new QWidget(central);
+    Panel16->setObjectName(QStringLiteral("Panel16"));
+    Panel16->setFixedHeight(30);
+    centralLayout->addWidget(Panel16);
 
     m_mainSplit = new QSplitter(Qt::Horizontal, central);
     m_mainSplit->setObjectName(QStringLiteral("Splitter1"));
@@ -167,6 +171,7 @@ void TForm1::buildLayout()
     ListView1->setMinimumHeight(178);
     m_model = new GameListModel(m_library.catalogue, m_library.list, this);
     ListView1->setModel(m_model);
+    ListView1->setColumnWidth(GameListModel::kCategoryColumn, 160);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Panel7 = new QWidget(m_leftSplit);
@@ -281,6 +286,7 @@ void TForm1::buildLayout()
     memSound = memo("memSound", Panel9);
     memDisp = memo("memDisp", Panel9);
     edtSource = field("edtSource", Panel9);
+    memInput = memo("memInput", Panel9);
     info->addWidget(edtZipName, 0, 0, 1, 2);
     info->addWidget(SpeedButton3, 0, 2);
     info->addWidget(new QLabel(QStringLiteral("CPU:"), Panel9), 1, 0, Qt::AlignTop);
@@ -289,11 +295,14 @@ void TForm1::buildLayout()
     info->addWidget(memSound, 2, 1, 1, 2);
     info->addWidget(new QLabel(QStringLiteral("表示:"), Panel9), 3, 0, Qt::AlignTop);
     info->addWidget(memDisp, 3, 1, 1, 2);
-    info->addWidget(new QLabel(QStringLiteral("ソース:"), Panel9), 4, 0);
-    info->addWidget(edtSource, 4, 1, 1, 2);
+    info->addWidget(new QLabel(QStringLiteral("操作:"), Panel9), 4, 0, Qt::AlignTop);
+    info->addWidget(memInput, 4, 1, 1, 2);
+    info->addWidget(new QLabel(QStringLiteral("ソース:"), Panel9), 5, 0);
+    info->addWidget(edtSource, 5, 1, 1, 2);
     info->setRowStretch(1, 3);
     info->setRowStretch(2, 2);
     info->setRowStretch(3, 2);
+    info->setRowStretch(4, 2);
     info->setColumnStretch(1, 1);
     Panel9->setFixedHeight(297);
     rightLayout->addWidget(Panel9);

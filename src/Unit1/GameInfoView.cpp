@@ -1,6 +1,8 @@
 #include "Unit1/GameInfoView.h"
 
+#include "Common/DetailFilter.h"
 #include "Common/InfoPanel.h"
+#include "Common/MachineInputs.h"
 #include "Common/TitleEditing.h"
 #include "Unit1/GameListModel.h"
 #include "Unit1/MainStatusBar.h"
@@ -83,6 +85,15 @@ void GameInfoView::ShowInfoFields(int index)
     m_w.memSound->setPlainText(InfoPanel::memoText(r.Sounds));
     m_w.memDisp->setPlainText(InfoPanel::memoText(r.Screens));
     m_w.edtSource->setText(r.Source);
+    if (m_w.memInput) {
+        const MachineInputs::Machine *m = m_details ? m_details->inputsOf(index) : nullptr;
+        if (m)
+            m_w.memInput->setPlainText(MachineInputs::describe(*m));
+        else if (m_details && m_details->hasInputs())
+            m_w.memInput->setPlainText(QStringLiteral("なし"));
+        else
+            m_w.memInput->setPlainText(QStringLiteral("（ゲームリスト更新で表示されます）"));
+    }
     // Nine lines or more of CPUs get a scroll bar.
     m_w.memCPU->setVerticalScrollBarPolicy(m_w.memCPU->document()->blockCount() >= 9 ? Qt::ScrollBarAlwaysOn
                                                                                       : Qt::ScrollBarAlwaysOff);
@@ -97,8 +108,9 @@ void GameInfoView::EnableGamePanels(bool enabled)
         m_w.StatusBar1->setPanelText(MainStatusBar::Untranslated, QString());
         for (QLineEdit *e : {m_w.edtDescJ, m_w.edtKana, m_w.Edit1, m_w.edtSource, m_w.edtZipName})
             e->clear();
-        for (QPlainTextEdit *m : {m_w.memCPU, m_w.memSound, m_w.memDisp})
-            m->clear();
+        for (QPlainTextEdit *m : {m_w.memCPU, m_w.memSound, m_w.memDisp, m_w.memInput})
+            if (m)
+                m->clear();
         m_w.Label1->clear();
         forgetFamily();
     }

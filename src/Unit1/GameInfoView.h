@@ -5,6 +5,7 @@
 #include <QObject>
 
 class Catalogue;
+class DetailIndex;
 class FamilyListModel;
 class MainStatusBar;
 class QLabel;
@@ -27,6 +28,7 @@ struct GameInfoWidgets {
     QPlainTextEdit *memSound = nullptr;
     QPlainTextEdit *memDisp = nullptr;
     QLineEdit *edtSource = nullptr;
+    QPlainTextEdit *memInput = nullptr; // players, buttons and controls
     MainStatusBar *StatusBar1 = nullptr;
 };
 
@@ -39,6 +41,8 @@ public:
     GameInfoView(const Catalogue &catalogue, const GameInfoWidgets &widgets, QObject *parent);
 
     FamilyListModel *familyModel() const { return m_family; }
+    // Where the players, buttons and controls come from.
+    void setDetails(const DetailIndex *details) { m_details = details; }
     // The family shown (its master's position), -1 for none.
     int SubListID() const { return m_subListId; }
     // True while the view itself moves the family list's selection.
@@ -62,6 +66,7 @@ private:
     const Catalogue &m_c;
     GameInfoWidgets m_w;
     FamilyListModel *m_family;
+    const DetailIndex *m_details = nullptr;
     int m_subListId = -1;
     bool m_selectingFamily = false;
 };

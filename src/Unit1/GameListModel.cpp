@@ -56,7 +56,7 @@ int GameListModel::rowImage(const TRecordset &r)
 QStringList GameListModel::captions()
 {
     return {QStringLiteral("ゲーム名"), QStringLiteral("ZIP名"), QStringLiteral("メーカー"),
-            QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ")};
+            QStringLiteral("年度"), QStringLiteral("マスタ"), QStringLiteral("ドライバ"), QStringLiteral("カテゴリ")};
 }
 
 // One cell of either list: the same texts, icons and odd-row colour; the
@@ -98,6 +98,8 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     if (extra >= 0 && extra < static_cast<int>(m_extra.size())
         && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole || role == Qt::ToolTipRole))
         return m_c.hasRecord(record) ? m_extra[size_t(extra)].data(record, role) : QVariant();
+    if (index.column() == kCategoryColumn && role == Qt::DisplayRole)
+        return m_list.details() ? m_list.details()->categoryOf(record) : QString();
     return cellData(m_c, record, index.row(), index.column(), role, m_english);
 }
 

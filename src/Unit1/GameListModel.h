@@ -16,6 +16,8 @@ class GameListModel : public QAbstractTableModel {
 
 public:
     static constexpr int RecordRole = Qt::UserRole + 1;
+    // After the six columns: the machine's category.
+    static constexpr int kCategoryColumn = 6;
 
     GameListModel(const Catalogue &catalogue, const GameList &list, QObject *parent);
 
@@ -43,7 +45,7 @@ public:
 
 private:
     // The list's own columns, before the added ones.
-    static constexpr int ownColumns() { return 6; }
+    static constexpr int ownColumns() { return kCategoryColumn + 1; }
 
     const Catalogue &m_c;
     const GameList &m_list;

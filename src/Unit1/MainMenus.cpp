@@ -47,6 +47,7 @@ void createMainActions(ActionRegistry &r)
     r.add("actDelScreenShot", "削除(&D)", {}, later);
     r.add("actVTakeOut", "フォルダから出す(&T)", {}, later);
     r.add("actVSearchBar", "検索パネルを表示", QKeySequence(Qt::CTRL | Qt::Key_H))->setIcon(Icons::main(33));
+    r.add("actVDetailBar", "絞り込みパネルを表示");
     r.add("actVEditor", "編集パネルを表示", QKeySequence(Qt::CTRL | Qt::Key_E));
     r.add("actVInfoPane", "情報パネルを隠す", QKeySequence(Qt::CTRL | Qt::Key_I));
     r.add("actVCommand", "コマンドビューアを開く", QKeySequence(Qt::Key_F6), later)->setIcon(Icons::main(49));
@@ -145,6 +146,7 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     r.menuItem(shot, "actDelScreenShot");
     view->addSeparator();
     r.menuItem(view, "actVSearchBar", "検索パネルを表示(&U)", ActionRegistry::Caption::Follow);
+    r.menuItem(view, "actVDetailBar", "絞り込みパネルを表示(&K)", ActionRegistry::Caption::Follow);
     r.menuItem(view, "actVEditor", "編集パネルを表示(&T)", ActionRegistry::Caption::Follow);
     r.menuItem(view, "actVInfoPane", "情報パネルを表示(&X)", ActionRegistry::Caption::Follow);
     view->addSeparator();

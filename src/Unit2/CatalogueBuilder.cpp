@@ -379,6 +379,7 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
         refused << QStringLiteral("機種の数が少なすぎます（%1 件。最低 %2 件）。").arg(machines).arg(fewest)
                 << listXmlFailedMessage();
     const QStringList softlistLines = std::move(parsed.softlistLines);
+    MachineInputs::Table inputs = std::move(parsed.inputs);
     Catalogue c;
     if (refused.isEmpty())
         c = build(std::move(parsed), previousVersion, progress);
@@ -399,6 +400,15 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
     }
     if (progress)
         progress->setText(QStringLiteral("リソースファイル出力中..."));
+    // The controls first: a catalogue that then fails to be written keeps its
+    // old file, and the new controls' stamp tells them apart from it.
+    inputs.build = c.versionText;
+    inputs.catalogueSize = c.size();
+    const QString inputsPath = dir.filePath(MachineInputs::fileName());
+    if (!MachineInputs::save(inputsPath, inputs)) {
+        out.messages << softlistRefsFailedMessage(inputsPath) << listXmlFailedMessage();
+        return out;
+    }
     if (!CatalogueFile::write(dir.filePath(CatalogueFile::fileName()), c)) {
         out.messages << QStringLiteral("リソースファイル書き込み失敗。") << listXmlFailedMessage();
         return out;

@@ -129,6 +129,8 @@ struct Machine {
     QStringList sounds;
     QStringList displays;
     QString softlistLine;
+    bool hasInput = false;
+    MachineInputs::Machine inputs;
 };
 
 class Parser {
@@ -183,6 +185,9 @@ private:
     void driverLine(QByteArrayView line);
     void featureLine(QByteArrayView line);
     void displayLine(QByteArrayView line);
+    void inputLine(QByteArrayView line);
+    void controlLine(QByteArrayView line);
+    QString controlWord(QByteArrayView bytes);
     void finishMachine();
     bool nextLine(QByteArrayView &line);
     const QString &clock(qint64 hz);
@@ -204,6 +209,7 @@ private:
     QHash<qint64, QString> m_clocks;
     QSet<QString> m_softlistLines;
     TextFile::StringPool m_pool;
+    std::vector<std::pair<QByteArray, QString>> m_controlWords;
 };
 
 bool Parser::nextLine(QByteArrayView &line)
@@ -280,6 +286,7 @@ void Parser::append(Parser &&later)
     m_cpuNames.insertAll(later.m_cpuNames);
     m_soundNames.insertAll(later.m_soundNames);
     m_softlistLines.unite(later.m_softlistLines);
+    m_result.inputs.append(std::move(later.m_result.inputs));
     if (later.m_result.build)
         m_result.build = later.m_result.build;
     m_result.endedInsideMachine = later.m_result.endedInsideMachine;
@@ -383,7 +390,10 @@ void Parser::bodyLine(QByteArrayView line)
             r.LD = true;
         if (attr(line, "status") == QByteArrayView("nodump"))
             r.CHDNoDump = true;
+    } else if (c == 'i' && STARTS(line, "\t\t<input")) {
+        inputLine(line);
     } else if (!two && STARTS(line, "\t\t\t<control")) {
+        controlLine(line);
         if (contains(line, "lightgun"))
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
@@ -534,6 +544,96 @@ void Parser::displayLine(QByteArrayView line)
     ++r.NumScreens;
 }
 
+// Calls F(name, value) for each name="value" of the element on LINE, in one
+// pass: a control line has up to a dozen of them, and MAME writes some forty
+// thousand such lines.
+template <typename F>
+void forEachAttr(QByteArrayView line, F f)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    while (p < end && *p != ' ')
+        ++p;
+    while (p < end) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char *name = p;
+        while (p < end && *p != '=' && *p != ' ')
+            ++p;
+        if (p + 1 >= end || *p != '=' || p[1] != '"')
+            return;
+        const QByteArrayView n(name, p - name);
+        const char *value = p + 2;
+        p = value;
+        while (p < end && *p != '"')
+            ++p;
+        if (p >= end)
+            return;
+        f(n, QByteArrayView(value, p - value));
+        ++p;
+    }
+}
+
+// A count of players, coins or buttons; one that is not a number counts as not given.
+inline int inputCount(QByteArrayView v)
+{
+    bool ok = false;
+    const int n = QByteArray::fromRawData(v.data(), v.size()).toInt(&ok);
+    return ok && n >= 0 ? n : 0;
+}
+
+// The few texts the control lines repeat (types and ways), each made once.
+QString Parser::controlWord(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    for (const auto &[key, word] : m_controlWords) {
+        if (key == bytes)
+            return word;
+    }
+    m_controlWords.emplace_back(bytes.toByteArray(), text(bytes));
+    return m_controlWords.back().second;
+}
+
+void Parser::inputLine(QByteArrayView line)
+{
+    MachineInputs::Machine &m = m_machine.inputs;
+    m_machine.hasInput = true;
+    forEachAttr(line, [&m](QByteArrayView name, QByteArrayView value) {
+        if (name == QByteArrayView("players"))
+            m.players = inputCount(value);
+        else if (name == QByteArrayView("coins"))
+            m.coins = inputCount(value);
+        else if (name == QByteArrayView("service"))
+            m.service = value == QByteArrayView("yes");
+        else if (name == QByteArrayView("tilt"))
+            m.tilt = value == QByteArrayView("yes");
+    });
+}
+
+void Parser::controlLine(QByteArrayView line)
+{
+    MachineInputs::Control c;
+    forEachAttr(line, [this, &c](QByteArrayView name, QByteArrayView value) {
+        if (name == QByteArrayView("type"))
+            c.type = controlWord(value);
+        else if (name == QByteArrayView("player"))
+            c.player = inputCount(value);
+        else if (name == QByteArrayView("buttons"))
+            c.buttons = inputCount(value);
+        else if (name == QByteArrayView("reqbuttons"))
+            c.reqButtons = inputCount(value);
+        else if (name == QByteArrayView("ways"))
+            c.ways = controlWord(value);
+        else if (name == QByteArrayView("ways2"))
+            c.ways2 = controlWord(value);
+        else if (name == QByteArrayView("ways3"))
+            c.ways3 = controlWord(value);
+    });
+    if (!c.type.isEmpty())
+        m_machine.inputs.controls.push_back(std::move(c));
+}
+
 // ",a,2 x b": each distinct entry once, in first-seen order, with its count.
 QString joined(const QStringList &entries)
 {
@@ -579,6 +679,8 @@ void Parser::finishMachine()
     TRecordset &r = m_machine.r;
     if (!m_machine.softlistLine.isEmpty())
         m_softlistLines.insert(m_machine.softlistLine);
+    if (m_machine.hasInput)
+        m_result.inputs.insert(r.ZipName, std::move(m_machine.inputs));
 
     QString cpus = joined(m_machine.cpus).mid(1);
     cleanCpuText(cpus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/MachineInputs.h"
 #include "Common/Records.h"
 
 #include <QByteArrayView>
@@ -23,6 +24,7 @@ struct Result {
     QStringList cpuNames;              // distinct CPU chip names
     QStringList soundNames;            // distinct sound chip names, without "Speaker"
     QStringList softlistLines;         // "zip TAB list TAB list…", one per machine using lists
+    MachineInputs::Table inputs;       // the kept machines' <input> and <control> elements
     std::optional<QString> build;      // the MAME build text, when the file names one
     bool endedInsideMachine = false;   // the file stopped before a machine's end line
     bool complete = false;             // the file reached MAME's closing "</mame>" line

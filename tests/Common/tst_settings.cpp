@@ -261,13 +261,13 @@ private slots:
     void readsFontsAndLists()
     {
         Settings s = parsed(withInterface({"list_font \"128,255,12,2,0,1,0,Face, With Comma\"", "sort_history 3,-1,2,4,5,6,7",
-                                           "column_widths 10,20,30,40,50,60,70", "sw_history \tnes\tsnes\t"}));
+                                           "column_widths 10,20,30,40,50,60,70,80", "sw_history \tnes\tsnes\t"}));
         QCOMPARE(s.listFont.face, QString("Face"));
         QCOMPARE(s.listFont.charset, 1); // the character set is not used
         QCOMPARE(s.listFont.size, 12);
         QVERIFY(s.listFont.bold && s.listFont.underline && !s.listFont.italic);
         QCOMPARE(s.sortKeys, (std::array<qint8, 6>{3, -1, 2, 4, 5, 6}));
-        QCOMPARE(s.columnWidths, (QList<int>{10, 20, 30, 40, 50, 60}));
+        QCOMPARE(s.columnWidths, (QList<int>{10, 20, 30, 40, 50, 60, 70})); // as many as the list has columns
         QCOMPARE(s.swHistory, (QStringList{"nes", "snes"}));
     }
 

@@ -225,7 +225,7 @@ private slots:
                                        QStringLiteral("    普通 (&320×240)"), QStringLiteral("    縦 (&240×320)"),
                                        QStringLiteral("    大 (&400×300)"), QStringLiteral("  —"), QStringLiteral("  削除(&D)"),
                                        QStringLiteral("—"), QStringLiteral("検索パネルを表示(&U)"),
-                                       QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを隠す(&X)"),
+                                       QStringLiteral("絞り込みパネルを表示(&K)"), QStringLiteral("編集パネルを表示(&T)"), QStringLiteral("情報パネルを隠す(&X)"),
                                        QStringLiteral("—"), QStringLiteral("コマンドビューアを開く"),
                                        QStringLiteral("ソフトウェアリストを開く(&W)"), QStringLiteral("ツリーリスト表示(&V)")}));
         QCOMPARE(menu(2), QStringList({QStringLiteral("&MAME実行ファイル設定..."), QStringLiteral("ディレクトリ設定(&Z)..."),

@@ -464,7 +464,7 @@ private slots:
         QTest::addColumn<bool>("fullDisk");
         QTest::addColumn<bool>("softlistRefs");
         QTest::addColumn<QString>("message");
-        QTest::newRow("full disk") << true << false << QStringLiteral("リソースファイル書き込み失敗。");
+        QTest::newRow("full disk") << true << false << QStringLiteral("書き込み失敗。");
         QTest::newRow("full disk, with references") << true << true << QStringLiteral("_master.csv");
         QTest::newRow("a file named softlists in the way") << false << true << QStringLiteral("_master.csv");
     }

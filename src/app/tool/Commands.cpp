@@ -22,7 +22,8 @@ const std::vector<Command> &commands()
          "Writes mame32j.lst (UTF-8 or Shift_JIS) or mame.lst.", titlesOptions, false, runTitles},
         {"list", "[OPTIONS]",
          "Prints the rows of the game list (zip, title, maker, year, master, source), then \"N / M\"; without "
-         "options the state saved at the last close. --kana on also searches the readings.",
+         "options the state saved at the last close. --kana on also searches the readings; --players, --buttons, "
+         "--control, --years and --category narrow it as the second filter row does (sort key 7: category).",
          listOptions, false, runList},
         {"import", "[--mame EXE] [--no-softlist]",
          "Builds the catalogue from MAME (default: the current profile's MAME, else the one on the PATH); the "

@@ -1,9 +1,11 @@
 // list: the rows of the game list.
 #include "app/tool/Tool.h"
 
+#include "Common/DetailFilter.h"
 #include "Common/FilterState.h"
 #include "Common/GameList.h"
 #include "Common/Library.h"
+#include "Common/MachineInputs.h"
 #include "Common/Settings.h"
 
 namespace Tool {
@@ -11,7 +13,58 @@ namespace Tool {
 namespace {
 // The options that choose rows; without any, the list is the one saved at the last close.
 const char *const kFilterOptions[] = {"search", "mode", "etc",  "maker", "year",   "cpu",
-                                      "sound",  "version", "hide", "sort", "english"};
+                                      "sound",  "version", "hide", "sort", "english",
+                                      "players", "buttons", "control", "years", "category"};
+
+// The second filter row's options into Q; an error text for a value that is none.
+QString detailOptions(const Call &call, const DetailIndex &index, DetailQuery &q, int &status)
+{
+    status = Usage;
+    if (call.isSet("players")) {
+        q.players = DetailFilter::playersOf(call.value("players"), &q.simultaneous);
+        if (q.players == 0)
+            return QStringLiteral("--players: 1, 2, 3-4 or more (2sim, 3-4sim, moresim: at once, by nplayers.ini)");
+    }
+    if (call.isSet("buttons")) {
+        bool ok = false;
+        q.buttons = call.value("buttons").toInt(&ok);
+        if (!ok || q.buttons < 1 || q.buttons > 255)
+            return QStringLiteral("--buttons: a number of at least 1");
+    }
+    if (call.isSet("control")) {
+        q.control = DetailFilter::controlKindOf(call.value("control"));
+        if (q.control < 0) {
+            QStringList names;
+            for (const DetailFilter::ControlKind &k : DetailFilter::controlKinds())
+                names << QString::fromLatin1(k.name);
+            return QStringLiteral("--control: one of ") + names.join(QStringLiteral(", "));
+        }
+    }
+    if (call.isSet("years") && !DetailFilter::parseYears(call.value("years"), q.yearFrom, q.yearTo))
+        return QStringLiteral("--years: FROM-TO such as 1991-1995, 199?-199? or 1985-");
+    if (call.isSet("category")) {
+        const QString text = call.value("category").trimmed();
+        auto find = [&text](const QStringList &list) {
+            for (int i = 0; i < list.size(); ++i) {
+                if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return -1;
+        };
+        q.categoryMain = find(index.mains());
+        if (q.categoryMain < 0)
+            q.category = find(index.categories());
+        if (q.categoryMain < 0 && q.category < 0) {
+            status = Failed;
+            return QStringLiteral("--category: no category %1 in catver.ini or category.ini").arg(text);
+        }
+    }
+    if (!index.hasInputs() && ((q.players > 0 && !q.simultaneous) || q.buttons > 0 || q.control >= 0))
+        writeErr(QStringLiteral("%1 がないため、人数・ボタン・操作では絞り込めません（import で作成されます）。")
+                     .arg(MachineInputs::fileName()));
+    status = Ok;
+    return QString();
+}
 } // namespace
 
 QList<QCommandLineOption> listOptions()
@@ -29,6 +82,11 @@ QList<QCommandLineOption> listOptions()
         valued("sort", "K1,K2,...", "six sort keys, negative for descending, such as -4,1,2,3,5,6"),
         flag("english", "English titles"),
         valued("kana", "on|off", "the search also looks in the readings"),
+        valued("players", "1|2|3-4|more", "the number of players; 2sim, 3-4sim, moresim: that many at once (nplayers.ini)"),
+        valued("buttons", "N", "at least N buttons on one control (key panels not counted)"),
+        valued("control", "TYPE", "a control: joy, joy2, joy4, joy8, MAME's other types (dial, lightgun, mahjong, ...)"),
+        valued("years", "FROM-TO", "years from and to, such as 1991-1995 (199? counts as 1990 to 1999)"),
+        valued("category", "TEXT", "a category of catver.ini or category.ini, or its first level"),
     };
 }
 
@@ -53,6 +111,10 @@ int runList(const Call &call)
     if (saved) {
         filters.restore(settings);
         q = filters.savedQuery(settings);
+        DetailFilterState detail;
+        detail.setEntries(catalogue, library.details);
+        detail.restore(settings);
+        q.detail = detail.query();
     } else {
         english = call.isSet("english");
         keys = SortKeys{1, 2, 3, 4, 5, 6};
@@ -96,6 +158,12 @@ int runList(const Call &call)
                 writeErr(QStringLiteral("--hide: mechanical, gambling, mess"));
                 return Usage;
             }
+        }
+        int status = Ok;
+        const QString detailError = detailOptions(call, library.details, q.detail, status);
+        if (!detailError.isEmpty()) {
+            writeErr(detailError);
+            return status;
         }
         if (call.isSet("sort") && !GameList::parseSortKeys(call.value("sort"), keys)) {
             writeErr(QStringLiteral("--sort: six keys such as -4,1,2,3,5,6"));
