@@ -400,19 +400,18 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
     }
     if (progress)
         progress->setText(QStringLiteral("リソースファイル出力中..."));
-    // The controls first: a catalogue that then fails to be written keeps its
-    // old file, and the new controls' stamp tells them apart from it.
-    inputs.build = c.versionText;
-    inputs.catalogueSize = c.size();
-    const QString inputsPath = dir.filePath(MachineInputs::fileName());
-    if (!MachineInputs::save(inputsPath, inputs)) {
-        out.messages << softlistRefsFailedMessage(inputsPath) << listXmlFailedMessage();
-        return out;
-    }
     if (!CatalogueFile::write(dir.filePath(CatalogueFile::fileName()), c)) {
         out.messages << QStringLiteral("リソースファイル書き込み失敗。") << listXmlFailedMessage();
         return out;
     }
+    // The controls after the catalogue: their stamp (build and size) tells an
+    // old file from the new catalogue's, so a failure here costs the row its
+    // data until the next import, never the catalogue.
+    inputs.build = c.versionText;
+    inputs.catalogueSize = c.size();
+    const QString inputsPath = dir.filePath(MachineInputs::fileName());
+    if (!MachineInputs::save(inputsPath, inputs))
+        out.messages << softlistRefsFailedMessage(inputsPath);
     out.ok = true;
     out.machines = c.size();
     return out;

@@ -35,7 +35,7 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
 
 struct Outcome {
     bool ok = false;
-    QStringList messages; // what to show, in order, when it failed
+    QStringList messages; // what to show, in order: why it failed, or what failed beside it
     int machines = 0;
 };
 

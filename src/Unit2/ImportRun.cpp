@@ -668,6 +668,8 @@ Outcome run(const Options &o, Progress *progress)
     // The catalogue is MAME's now, whatever became of the software lists.
     if (r.ok && !MameOrigin::recordImport(o.programDir, ran, MameOrigin::listBuild(xmlTmp)))
         out.messages << MameOrigin::writeFailedMessage(o.programDir);
+    if (r.ok)
+        out.messages << r.messages; // what failed beside a catalogue that was written
     take(r);
     if (out.ok) {
         xml.reset();

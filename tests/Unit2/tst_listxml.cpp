@@ -464,7 +464,7 @@ private slots:
         QTest::addColumn<bool>("fullDisk");
         QTest::addColumn<bool>("softlistRefs");
         QTest::addColumn<QString>("message");
-        QTest::newRow("full disk") << true << false << QStringLiteral("書き込み失敗。");
+        QTest::newRow("full disk") << true << false << QStringLiteral("リソースファイル書き込み失敗。");
         QTest::newRow("full disk, with references") << true << true << QStringLiteral("_master.csv");
         QTest::newRow("a file named softlists in the way") << false << true << QStringLiteral("_master.csv");
     }
@@ -495,6 +495,20 @@ private slots:
         QVERIFY2(out.messages[0].contains(message), qPrintable(out.messages[0]));
         QCOMPARE(out.messages[1], listXmlFailedMessage());
         QCOMPARE(TestUtil::readFile(QDir(dir).filePath("kestrelan.data")), QByteArray("old catalogue"));
+    }
+
+    // The controls are written after the catalogue: a failure there keeps the
+    // new catalogue and says which file is missing.
+    void unwritableControlsKeepTheCatalogue()
+    {
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("listxml.tmp"), listXml(machine("a", "\t\t<description>A</description>\n")));
+        QVERIFY(QDir(dir.path()).mkdir("kestrelan.inputs"));
+        const auto out = ParseListXml(dir.filePath("listxml.tmp"), dir.path(), false, QString(), nullptr);
+        QVERIFY(out.ok);
+        QCOMPARE(out.messages.size(), 1);
+        QVERIFY2(out.messages[0].contains("kestrelan.inputs"), qPrintable(out.messages[0]));
+        QVERIFY(TestUtil::readFile(dir.filePath("kestrelan.data")).size() > 0);
     }
 
     void missingProgramFolderIsCreated()
