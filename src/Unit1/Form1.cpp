@@ -34,6 +34,8 @@
 #include "unitFavorites/FavoritesMenu.h"
 #include "unitSoftwareList/frmSoftwareList.h"
 #include "unitCommandViewer/frmCommand.h"
+#include "unitRomAudit/RomAuditPanel.h"
+#include "unitRomAudit/frmRomAudit.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -47,6 +49,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +150,12 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
     m_http = new TfrmHttp(m_programDir, m_settings, this);
+    m_audit = new TfrmRomAudit(m_library, m_settings, m_programDir, *m_selection, new RomAuditJob(m_programDir, this), this);
+    m_audit->bindActions(action("actFRomAudit"), action("actRRomAudit"));
+    m_auditPanel = new RomAuditPanel(m_library.catalogue, [this](const QString &zip) { return m_audit->panelState(zip); }, Panel3);
+    Panel3->layout()->addWidget(m_auditPanel);
+    connect(m_audit->job(), &RomAuditJob::started, m_auditPanel, &RomAuditPanel::refresh);
+    connect(m_audit->job(), &RomAuditJob::finished, m_auditPanel, &RomAuditPanel::refresh);
     connectHandlers();
     connectSelectionRoad();
     // Placed where it was left before it is first shown: a window manager
@@ -180,7 +189,8 @@ void TForm1::connectSelectionRoad()
 {
     // The road of a selection, in its order: the window's own state, the
     // command viewer (also while it is hidden), the information area with the
-    // edit panel's fields and the status bar, the title editor, the history
+    // edit panel's fields and the status bar, the ROM audit's verdict beside
+    // it, the title editor, the history
     // memo, the screenshot, the software list, then the actions that depend
     // on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
@@ -192,6 +202,7 @@ void TForm1::connectSelectionRoad()
         m_command->LoadCommand(r.ZipName, c.hasRecord(r.MasterID) ? c[r.MasterID].ZipName : r.ZipName);
     });
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
+    connect(m_selection, &Selection::changed, m_auditPanel, &RomAuditPanel::show);
     connect(m_selection, &Selection::changed, m_titles, &TitleEditor::show);
     connect(m_selection, &Selection::changed, m_dat, &DatTextView::show);
     connect(m_selection, &Selection::changed, m_shots, &ScreenshotController::show);

@@ -43,6 +43,8 @@ class TfrmSoftwareList;
 class WindowSnapper;
 class TfrmCommand;
 class TfrmHttp;
+class TfrmRomAudit;
+class RomAuditPanel;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -83,6 +85,8 @@ public:
     WindowSnapper *snapper() const { return m_snap; }
     TfrmCommand *commandViewer() const { return m_command; }
     TfrmHttp *cloudDialog() const { return m_http; }
+    TfrmRomAudit *romAudit() const { return m_audit; }
+    RomAuditPanel *romAuditPanel() const { return m_auditPanel; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -214,4 +218,6 @@ private:
     WindowSnapper *m_snap = nullptr;
     TfrmCommand *m_command = nullptr;
     TfrmHttp *m_http = nullptr;
+    TfrmRomAudit *m_audit = nullptr;
+    RomAuditPanel *m_auditPanel = nullptr;
 };
