@@ -394,8 +394,7 @@ void TfrmRomAudit::jobFinished()
     refilter();
     if (!o.error.isEmpty()) {
         lblStatus->setText(QStringLiteral("監査できませんでした。"));
-        // The message of a job that the window did not start is shown only where the user looks.
-        if (isVisible() && fail)
+        if (fail)
             fail(o.error);
         return;
     }
