@@ -1,3 +1,4 @@
+#include "Common/AuditVerdicts.h"
 #include "Common/Progress.h"
 #include "Common/RomAudit.h"
 #include "Common/RomTable.h"
@@ -413,6 +414,84 @@ private slots:
         QVERIFY(printOf(base, "clone") != printOf(otherParent, "clone"));
         QCOMPARE(printOf(base, "clone"), printOf(otherGame, "clone"));
         QVERIFY(printOf(base, "good") != printOf(otherGame, "good"));
+    }
+
+    void storedVerdictsSurviveAndTurnStale()
+    {
+        QTemporaryDir roms;
+        zipSet(roms.filePath("wrongone.zip"), {{"c.bin", C}, {"d.bin", bytes('D', 256)}});
+        zipSet(roms.filePath("good.zip"), {{"a.bin", A}, {"b.bin", B}});
+        zipSet(roms.filePath("clone.zip"), {{"c1.bin", C1}});
+        RomAudit::Options o;
+        o.romPaths = {roms.path()};
+        const auto results = RomAudit::run(m_table, {"wrongone", "good", "clone", "parent"}, o);
+        RomAudit::StoredVerdicts stored;
+        const QDateTime when = QDateTime::fromString("2026-12-16T05:00:00Z", Qt::ISODate);
+        stored.store(results, m_table, RomAudit::Depth::Quick, when);
+        const QString path = m_dir.filePath(RomAudit::StoredVerdicts::fileName());
+        QVERIFY(stored.save(path));
+
+        RomAudit::StoredVerdicts back;
+        QString error;
+        QVERIFY(back.load(path, &error));
+        QCOMPARE(back.names(), (QStringList{"clone", "good", "parent", "wrongone"}));
+        const RomAudit::StoredVerdict *w = back.find("wrongone");
+        QVERIFY(w);
+        QCOMPARE(w->verdict, RomAudit::SetVerdict::Bad);
+        QCOMPARE(w->ok, 1);
+        QCOMPARE(w->bad, 1);
+        QCOMPARE(w->when, when);
+        QVERIFY(!w->stale);
+        QCOMPARE(w->roms.size(), size_t(1));
+        QCOMPARE(w->roms[0].name, QString("d.bin"));
+        QCOMPARE(w->roms[0].verdict, RomAudit::RomVerdict::WrongChecksum);
+        QCOMPARE(*w->roms[0].expectedCrc, crcOf(D));
+        QCOMPARE(*w->roms[0].foundCrc, crcOf(bytes('D', 256)));
+        QCOMPARE(w->lines, RomAudit::verifyLines(results[0]));
+        QCOMPARE(back.find("clone")->roms[0].sharedWith, QString("parent"));
+        QCOMPARE(back.find("parent")->verdict, RomAudit::SetVerdict::NotFound);
+
+        // A new list where the parent's second ROM changed: the parent and its clone need a new audit.
+        QString changed = machineList();
+        changed.replace(rom("p2.bin", P2), rom("p2.bin", bytes('r', 200)));
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("l.xml"), changed.toUtf8()));
+        const RomTable::Table now = RomTable::readListXml(dir.filePath("l.xml"));
+        QCOMPARE(back.markStale(now), 2);
+        QVERIFY(back.find("clone")->stale && back.find("parent")->stale);
+        QVERIFY(!back.find("good")->stale && !back.find("wrongone")->stale);
+        QVERIFY(back.save(path));
+        RomAudit::StoredVerdicts again;
+        QVERIFY(again.load(path));
+        QVERIFY(again.find("clone")->stale);
+        // A new audit of the set makes it fresh.
+        again.store(RomAudit::run(now, {"clone"}, o), now, RomAudit::Depth::Full);
+        QVERIFY(!again.find("clone")->stale);
+        QCOMPARE(again.find("clone")->depth, RomAudit::Depth::Full);
+        QCOMPARE(again.markStale(now), 0);
+    }
+
+    void damagedStoredVerdicts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("another file") << QByteArray("hello\n");
+        QTest::newRow("bad verdict") << QByteArray("KESTRELAN-AUDIT\t1\nS\tx\t9\t0\t0\tquick\t2026-01-01T00:00:00Z\t0\t\n");
+        QTest::newRow("ROM before any set") << QByteArray("KESTRELAN-AUDIT\t1\nR\ta\t0\t1\t1\t\t\t1\t0\t\n");
+        QTest::newRow("cut line") << QByteArray("KESTRELAN-AUDIT\t1\nS\tx\t0\t0\n");
+    }
+    void damagedStoredVerdicts()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(RomAudit::StoredVerdicts::fileName());
+        RomAudit::StoredVerdicts v;
+        QString error;
+        QVERIFY(v.load(path, &error)); // missing: none, and fine
+        QVERIFY(error.isEmpty());
+        QVERIFY(write(path, text));
+        QVERIFY(!v.load(path, &error));
+        QVERIFY(v.isEmpty());
+        QVERIFY(error.contains(QDir::toNativeSeparators(path)));
     }
 
 private:
