@@ -84,9 +84,9 @@ std::vector<int> filtered(const std::vector<RomAudit::SetResult> &results, Filte
     return out;
 }
 
-std::array<int, 4> verdictCounts(const std::vector<RomAudit::SetResult> &results)
+std::array<int, 5> verdictCounts(const std::vector<RomAudit::SetResult> &results)
 {
-    std::array<int, 4> n{};
+    std::array<int, 5> n{};
     for (const RomAudit::SetResult &r : results)
         ++n[static_cast<size_t>(r.verdict)];
     return n;
@@ -94,10 +94,12 @@ std::array<int, 4> verdictCounts(const std::vector<RomAudit::SetResult> &results
 
 QString summaryText(const std::vector<RomAudit::SetResult> &results)
 {
-    const std::array<int, 4> n = verdictCounts(results);
+    const std::array<int, 5> n = verdictCounts(results);
     QStringList parts;
-    for (SetVerdict v : {SetVerdict::Good, SetVerdict::BestAvailable, SetVerdict::Bad, SetVerdict::NotFound})
-        parts << RomAudit::verdictText(v) + QLatin1Char(' ') + QString::number(n[static_cast<size_t>(v)]);
+    for (SetVerdict v : {SetVerdict::Good, SetVerdict::BestAvailable, SetVerdict::Bad, SetVerdict::NotFound, SetVerdict::NoRoms}) {
+        if (v != SetVerdict::NoRoms || n[static_cast<size_t>(v)] > 0)
+            parts << RomAudit::verdictText(v) + QLatin1Char(' ') + QString::number(n[static_cast<size_t>(v)]);
+    }
     return QStringLiteral("%1 セット：").arg(results.size()) + parts.join(QStringLiteral("、"));
 }
 
@@ -106,28 +108,78 @@ QString crcText(quint32 crc)
     return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }
 
+namespace {
+
+QString sizesDetail(qint64 expected, qint64 found)
+{
+    return QStringLiteral("期待 %1 バイト、検出 %2 バイト").arg(expected).arg(found);
+}
+
+QString crcsDetail(quint32 expected, quint32 found)
+{
+    return QStringLiteral("期待 CRC %1、検出 CRC %2").arg(crcText(expected), crcText(found));
+}
+
+QString sharedDetail(const QString &set)
+{
+    return QStringLiteral("%1 と共有").arg(set);
+}
+
+QString withDetail(RomVerdict verdict, const QString &detail)
+{
+    const QString text = RomAudit::verdictText(verdict);
+    return detail.isEmpty() ? text : text + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+} // namespace
+
 QString detailText(const RomAudit::RomResult &rom)
 {
     const RomTable::Rom *entry = rom.rom;
     if (!entry)
         return {};
-    if (rom.verdict == RomVerdict::WrongLength)
-        return QStringLiteral("期待 %1 バイト、検出 %2 バイト").arg(entry->size).arg(rom.foundSize);
-    if (rom.verdict != RomVerdict::WrongChecksum)
+    switch (rom.verdict) {
+    case RomVerdict::WrongLength:
+        return sizesDetail(entry->size, rom.foundSize);
+    case RomVerdict::WrongChecksum:
+        if (entry->crc && rom.foundCrc && *entry->crc != *rom.foundCrc)
+            return crcsDetail(*entry->crc, *rom.foundCrc);
+        if (!entry->sha1.isEmpty() && !rom.foundSha1.isEmpty())
+            return QStringLiteral("期待 SHA-1 %1、検出 SHA-1 %2")
+                .arg(QString::fromLatin1(entry->sha1.toHex()), QString::fromLatin1(rom.foundSha1.toHex()));
         return {};
-    if (entry->crc && rom.foundCrc && *entry->crc != *rom.foundCrc)
-        return QStringLiteral("期待 CRC %1、検出 CRC %2").arg(crcText(*entry->crc), crcText(*rom.foundCrc));
-    if (!entry->sha1.isEmpty() && !rom.foundSha1.isEmpty())
-        return QStringLiteral("期待 SHA-1 %1、検出 SHA-1 %2")
-            .arg(QString::fromLatin1(entry->sha1.toHex()), QString::fromLatin1(rom.foundSha1.toHex()));
-    return {};
+    case RomVerdict::NotFound:
+        return rom.sharedWith.isEmpty() ? QString() : sharedDetail(rom.sharedWith);
+    default:
+        return {};
+    }
+}
+
+QString detailText(const RomAudit::StoredRom &rom)
+{
+    switch (rom.verdict) {
+    case RomVerdict::WrongLength:
+        return sizesDetail(rom.expectedSize, rom.foundSize);
+    case RomVerdict::WrongChecksum:
+        // The file keeps the CRCs; a difference in the SHA-1 alone shows as the verdict.
+        if (rom.expectedCrc && rom.foundCrc && *rom.expectedCrc != *rom.foundCrc)
+            return crcsDetail(*rom.expectedCrc, *rom.foundCrc);
+        return {};
+    case RomVerdict::NotFound:
+        return rom.sharedWith.isEmpty() ? QString() : sharedDetail(rom.sharedWith);
+    default:
+        return {};
+    }
 }
 
 QString reasonText(const RomAudit::RomResult &rom)
 {
-    const QString detail = detailText(rom);
-    const QString verdict = RomAudit::verdictText(rom.verdict);
-    return detail.isEmpty() ? verdict : verdict + QStringLiteral("（") + detail + QStringLiteral("）");
+    return withDetail(rom.verdict, detailText(rom));
+}
+
+QString reasonText(const RomAudit::StoredRom &rom)
+{
+    return withDetail(rom.verdict, detailText(rom));
 }
 
 QStringList badRomLines(const RomAudit::SetResult &result)
@@ -193,6 +245,25 @@ PanelState panelState(const RomAudit::SetResult &result, RomAudit::Depth depth, 
     return s;
 }
 
+PanelState panelState(const RomAudit::StoredVerdict &stored)
+{
+    PanelState s;
+    s.known = true;
+    s.verdict = stored.verdict;
+    s.ok = stored.ok;
+    s.bad = stored.bad;
+    if (stored.verdict != SetVerdict::NotFound) {
+        for (const RomAudit::StoredRom &r : stored.roms) {
+            if (r.verdict != RomVerdict::Ok)
+                s.badRoms << r.name + QStringLiteral(": ") + reasonText(r);
+        }
+    }
+    s.stale = stored.stale;
+    s.depth = stored.depth;
+    s.when = stored.when.toLocalTime();
+    return s;
+}
+
 QStringList panelLines(const PanelState &s, int maxRoms)
 {
     if (s.running)
@@ -200,7 +271,7 @@ QStringList panelLines(const PanelState &s, int maxRoms)
     if (!s.known)
         return {QStringLiteral("ROM監査: 未監査")};
     QString head = QStringLiteral("ROM監査: ") + RomAudit::verdictText(s.verdict);
-    if (s.verdict != SetVerdict::NotFound)
+    if (s.verdict != SetVerdict::NotFound && s.verdict != SetVerdict::NoRoms)
         head += QStringLiteral("（正常 %1、不良 %2）").arg(s.ok).arg(s.bad);
     head += QStringLiteral(" %1 %2").arg(depthText(s.depth), s.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     QStringList out{head};

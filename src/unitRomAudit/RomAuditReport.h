@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/AuditVerdicts.h"
 #include "Common/RomAudit.h"
 
 #include <QDateTime>
@@ -35,17 +36,20 @@ bool passes(RomAudit::SetVerdict verdict, Filter filter);
 std::vector<int> filtered(const std::vector<RomAudit::SetResult> &results, Filter filter);
 
 // How many sets have each verdict (indexed by SetVerdict).
-std::array<int, 4> verdictCounts(const std::vector<RomAudit::SetResult> &results);
-// "3 セット：良好 1、ベスト 0、不良 1、見つからない 1".
+std::array<int, 5> verdictCounts(const std::vector<RomAudit::SetResult> &results);
+// "4 セット：正常 1、現状最良 0、不良 2、見つかりません 1" (sets without ROMs only when there are any).
 QString summaryText(const std::vector<RomAudit::SetResult> &results);
 
 // A CRC as MAME prints it: eight lower-case hexadecimal digits.
 QString crcText(quint32 crc);
 // What was expected and what was found: for a wrong length the sizes, for a
-// wrong checksum the CRCs (the SHA-1s when the CRCs agree); empty otherwise.
+// wrong checksum the CRCs (the SHA-1s when the CRCs agree), for a missing ROM
+// that a parent, BIOS or device set shares the set that lacks it too; empty otherwise.
 QString detailText(const RomAudit::RomResult &rom);
+QString detailText(const RomAudit::StoredRom &rom);
 // The verdict of ROM with its detail: "CRC違い（期待 CRC …、検出 CRC …）".
 QString reasonText(const RomAudit::RomResult &rom);
+QString reasonText(const RomAudit::StoredRom &rom);
 // The ROMs of RESULT that are not ok, one line each: "name: reason".
 QStringList badRomLines(const RomAudit::SetResult &result);
 
@@ -79,6 +83,7 @@ struct PanelState {
     QDateTime when;
 };
 PanelState panelState(const RomAudit::SetResult &result, RomAudit::Depth depth, const QDateTime &when);
+PanelState panelState(const RomAudit::StoredVerdict &stored);
 // The panel's lines: the verdict with its counts, then at most MAXROMS bad ROMs
 // (and how many more there are).
 QStringList panelLines(const PanelState &state, int maxRoms = 4);

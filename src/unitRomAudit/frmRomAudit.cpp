@@ -30,7 +30,7 @@ using RomAudit::SetVerdict;
 
 namespace {
 
-QColor verdictColour(SetVerdict v)
+QColor auditVerdictColour(SetVerdict v)
 {
     switch (v) {
     case SetVerdict::Good:
@@ -40,6 +40,7 @@ QColor verdictColour(SetVerdict v)
     case SetVerdict::Bad:
         return QColor(0xc0, 0x1c, 0x1c);
     case SetVerdict::NotFound:
+    case SetVerdict::NoRoms:
         return QColor(0x70, 0x70, 0x70);
     }
     return {};
@@ -91,7 +92,7 @@ public:
         if (!r)
             return {};
         if (role == Qt::ForegroundRole && index.column() == 2)
-            return verdictColour(r->verdict);
+            return auditVerdictColour(r->verdict);
         if (role == Qt::TextAlignmentRole && index.column() >= 3)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
@@ -145,7 +146,7 @@ public:
         const RomAudit::RomResult &r = m_set->roms[static_cast<size_t>(index.row())];
         const RomTable::Rom *rom = r.rom;
         if (role == Qt::ForegroundRole && index.column() == 1 && r.verdict != RomAudit::RomVerdict::Ok)
-            return verdictColour(r.verdict == RomAudit::RomVerdict::NoGoodDump ? SetVerdict::BestAvailable : SetVerdict::Bad);
+            return auditVerdictColour(r.verdict == RomAudit::RomVerdict::NoGoodDump ? SetVerdict::BestAvailable : SetVerdict::Bad);
         if (role == Qt::TextAlignmentRole && index.column() == 2)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
@@ -182,6 +183,7 @@ TfrmRomAudit::TfrmRomAudit(const Library &library, const Settings &settings, con
       m_selection(selection), m_job(job)
 {
     setObjectName(QStringLiteral("frmRomAudit"));
+    m_verdictsPath = QDir(programDir).filePath(RomAudit::StoredVerdicts::fileName());
     setWindowTitle(QStringLiteral("ROM監査"));
     resize(760, 560);
 
@@ -364,7 +366,7 @@ void TfrmRomAudit::jobStarted()
     updateControls();
 }
 
-RomAuditReport::PanelState TfrmRomAudit::panelState(const QString &zip) const
+RomAuditReport::PanelState TfrmRomAudit::panelState(const QString &zip)
 {
     RomAuditReport::PanelState state;
     if (m_job->running()) {
@@ -373,21 +375,46 @@ RomAuditReport::PanelState TfrmRomAudit::panelState(const QString &zip) const
         if (state.running)
             return state;
     }
-    const auto it = m_resultOf.constFind(zip);
-    if (it != m_resultOf.constEnd()) {
-        const RomAuditJob::Outcome &o = m_job->last();
-        return RomAuditReport::panelState(o.results[static_cast<size_t>(*it)], o.options.depth, o.when);
-    }
+    readVerdicts();
+    if (const RomAudit::StoredVerdict *v = m_verdicts.find(zip))
+        return RomAuditReport::panelState(*v);
     return state;
+}
+
+void TfrmRomAudit::readVerdicts()
+{
+    const QFileInfo info(m_verdictsPath);
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (size == m_verdictsSize && info.lastModified() == m_verdictsTime)
+        return;
+    m_verdictsSize = size;
+    m_verdictsTime = info.lastModified();
+    m_verdictsError.clear();
+    m_verdicts.load(m_verdictsPath, &m_verdictsError);
+}
+
+void TfrmRomAudit::storeVerdicts()
+{
+    const RomAuditJob::Outcome &o = m_job->last();
+    if (!o.table || o.results.empty())
+        return;
+    // An import may have marked verdicts stale in the file since it was read.
+    readVerdicts();
+    m_verdicts.store(o.results, *o.table, o.options.depth, o.when.toUTC());
+    if (!m_verdicts.save(m_verdictsPath)) {
+        if (fail)
+            fail(QStringLiteral("監査結果を保存できませんでした。  \r\n\r\n") + QDir::toNativeSeparators(m_verdictsPath));
+        return;
+    }
+    const QFileInfo info(m_verdictsPath);
+    m_verdictsSize = info.size();
+    m_verdictsTime = info.lastModified();
+    m_verdictsError.clear();
 }
 
 void TfrmRomAudit::jobFinished()
 {
     const RomAuditJob::Outcome &o = m_job->last();
-    m_resultOf.clear();
-    m_resultOf.reserve(static_cast<int>(o.results.size()));
-    for (size_t i = 0; i < o.results.size(); ++i)
-        m_resultOf.insert(o.results[i].name, static_cast<int>(i));
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setValue(o.complete ? 1000 : 0);
     updateControls();
@@ -398,6 +425,8 @@ void TfrmRomAudit::jobFinished()
             fail(o.error);
         return;
     }
+    // The sets a cancelled audit did are kept as well: their verdicts are whole.
+    storeVerdicts();
     QString status = RomAuditReport::summaryText(o.results);
     if (!o.complete)
         status = QStringLiteral("キャンセルしました。") + status;
@@ -406,7 +435,9 @@ void TfrmRomAudit::jobFinished()
 
 void TfrmRomAudit::refilter()
 {
-    const QString current = lvSets->currentIndex().isValid() ? m_sets->result(lvSets->currentIndex().row())->name : QString();
+    // The set chosen before stays chosen (when the filter keeps it); by name,
+    // since a finished audit has replaced the results the rows pointed into.
+    const QString current = m_currentSet;
     const auto filter = static_cast<RomAuditReport::Filter>(qMax(0, cmbFilter->currentIndex()));
     m_shown = m_job->hasOutcome() ? RomAuditReport::filtered(m_job->last().results, filter) : std::vector<int>();
     m_roms->show(nullptr);
@@ -423,7 +454,10 @@ void TfrmRomAudit::refilter()
 
 void TfrmRomAudit::showRoms()
 {
-    m_roms->show(m_sets->result(lvSets->currentIndex().row()));
+    const RomAudit::SetResult *set = m_sets->result(lvSets->currentIndex().row());
+    if (set)
+        m_currentSet = set->name;
+    m_roms->show(set);
 }
 
 bool TfrmRomAudit::saveReport(const QString &path)
@@ -472,6 +506,11 @@ void TfrmRomAudit::updateControls()
 void TfrmRomAudit::showEvent(QShowEvent *event)
 {
     updateScopeTexts();
+    readVerdicts();
+    if (!m_job->running() && !m_job->hasOutcome())
+        lblStatus->setText(m_verdictsError.isEmpty()
+                               ? QStringLiteral("保存された判定: %1 セット").arg(m_verdicts.size())
+                               : m_verdictsError);
     QWidget::showEvent(event);
 }
 

@@ -45,8 +45,12 @@ public:
     // The result rows shown, as positions in the last outcome's results.
     const std::vector<int> &shownRows() const { return m_shown; }
     QString title(const QString &zip) const;
-    // What the panel beside the information panel shows of ZIP.
-    RomAuditReport::PanelState panelState(const QString &zip) const;
+    // What the panel beside the information panel shows of ZIP: the stored
+    // verdict (read again when an import marked verdicts stale in the file).
+    RomAuditReport::PanelState panelState(const QString &zip);
+    const RomAudit::StoredVerdicts &verdicts() const { return m_verdicts; }
+    // The message of a stored-verdicts file that could not be read, or empty.
+    const QString &verdictsError() const { return m_verdictsError; }
 
     // The save dialog and the message boxes, replaced by the tests.
     std::function<QString()> askSavePath;
@@ -81,8 +85,16 @@ private:
     QString m_programDir;
     const Selection &m_selection;
     RomAuditJob *m_job;
+    void readVerdicts();
+    void storeVerdicts();
+
     std::vector<int> m_shown;
-    QHash<QString, int> m_resultOf; // the last outcome's position of each set
+    QString m_currentSet;           // the set whose ROMs are shown
+    RomAudit::StoredVerdicts m_verdicts;
+    QString m_verdictsPath;
+    QDateTime m_verdictsTime;       // the file's state when it was read
+    qint64 m_verdictsSize = -2;
+    QString m_verdictsError;
     RomAuditSetModel *m_sets = nullptr;
     RomAuditRomModel *m_roms = nullptr;
     QAction *m_auditSelected = nullptr;

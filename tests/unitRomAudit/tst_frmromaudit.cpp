@@ -2,6 +2,7 @@
 #include "Common/SignalProgress.h"
 #include "Common/TextFile.h"
 #include "TestUtil.h"
+#include "support/WindowTestUtil.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "unitRomAudit/RomAuditPanel.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -51,11 +53,16 @@ void makeFolder(const QString &dir, const QList<RomFolder::Machine> &machines)
     QStringList zips;
     for (const RomFolder::Machine &m : machines)
         zips << m.name;
+    // A catalogue is at least a few machines long; these have no ROMs of their own.
+    for (int i = 0; i < 6; ++i)
+        zips << QStringLiteral("zz%1").arg(i);
+    zips.sort();
     Catalogue c = TestUtil::catalogueOf(zips);
+    c.BuildZipIndex();
     for (const RomFolder::Machine &m : machines) {
         TRecordset &r = c[c.FindZip(m.name)];
         r.DescE = m.description;
-        r.DescJ = m.description + QStringLiteral("（日本）");
+        r.DescJ = m.description;
         if (!m.cloneOf.isEmpty()) {
             r.Master = false;
             r.CloneOf = m.cloneOf;
@@ -65,7 +72,7 @@ void makeFolder(const QString &dir, const QList<RomFolder::Machine> &machines)
     QVERIFY(TestUtil::makeProgramFolder(dir, {c, {{"roms/", {}}}}));
     const QString list = QDir(dir).filePath("listxml.saved");
     TestUtil::writeFile(list, RomFolder::listXml(machines));
-    RomTable::save(RomTable::readListXml(list), QDir(dir).filePath(RomTable::fileName()));
+    QVERIFY(RomTable::save(RomTable::readListXml(list), QDir(dir).filePath(RomTable::fileName())));
     QFile::remove(list);
 }
 
@@ -83,6 +90,12 @@ void makeCases(const QString &dir, const Cases &k)
 struct Window {
     explicit Window(const QString &dir) : f(dir)
     {
+        // A message at the start fails the test with its text instead of waiting for a click.
+        WindowTestUtil::onModal([](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                qWarning("%s", qPrintable(box->text()));
+            w->close();
+        });
         f.show();
         ok = f.FormShow();
         audit = f.romAudit();
@@ -117,6 +130,7 @@ struct Window {
             out << view->model()->index(r, c).data().toString();
         return out;
     }
+    QString title(const QString &zip) const { return f.gameList().title(f.catalogue().FindZip(zip)); }
     int rowOfSet(const QString &zip) const { return column(audit->lvSets, 0).indexOf(zip); }
 
     TForm1 f;
@@ -173,7 +187,8 @@ private slots:
             QCOMPARE(Window::column(w.audit->lvSets, 4)[row], QString::number(e.bad));
         }
         // The title is the list's.
-        QCOMPARE(Window::column(w.audit->lvSets, 1)[w.rowOfSet("badset")], QStringLiteral("Bad Set（日本）"));
+        QCOMPARE(Window::column(w.audit->lvSets, 1)[w.rowOfSet("badset")], w.title("badset"));
+        QCOMPARE(w.title("badset"), QStringLiteral("Bad Set"));
         QVERIFY(w.audit->lblStatus->text().startsWith(QStringLiteral("4 セット")));
         QCOMPARE(w.audit->ProgressBar1->value(), w.audit->ProgressBar1->maximum());
 
@@ -195,6 +210,7 @@ private slots:
         w.audit->lvSets->setCurrentIndex(w.audit->lvSets->model()->index(w.rowOfSet("clonez"), 0));
         QCOMPARE(Window::column(w.audit->lvRoms, 1),
                  (QStringList{RomAudit::verdictText(RomAudit::RomVerdict::Ok), RomAudit::verdictText(RomAudit::RomVerdict::NotFound)}));
+        QCOMPARE(Window::column(w.audit->lvRoms, 3), (QStringList{"", "parentz と共有"}));
 
         // The list as filtered: only the sets the search leaves.
         w.f.edtSearch->setText("goodset");
@@ -205,7 +221,7 @@ private slots:
         QCOMPARE(Window::column(w.audit->lvSets, 0), QStringList{"goodset"});
         // The selected game.
         w.f.edtSearch->clear();
-        QTRY_COMPARE(w.f.gameList().rows().size(), size_t(4));
+        QTRY_COMPARE(w.f.gameList().rows().size(), size_t(10));
         w.select("clonez");
         w.audit->cmbScope->setCurrentIndex(int(RomAuditReport::Scope::Selected));
         QCOMPARE(w.audit->cmbScope->currentText(), QStringLiteral("選択中のゲーム（clonez）"));
@@ -236,11 +252,11 @@ private slots:
         QCOMPARE(lines.value(2), "判定：" + verdict(SetVerdict::Bad));
         const QStringList body = lines.mid(5);
         QCOMPARE(body.size(), 4);
-        QCOMPARE(body[0], "badset\tBad Set（日本）\t" + verdict(SetVerdict::Bad) + "\t正常 1\t不良 1");
+        QCOMPARE(body[0], "badset\tBad Set\t" + verdict(SetVerdict::Bad) + "\t正常 1\t不良 1");
         QCOMPARE(body[1], "\td.bin\t" + RomAudit::verdictText(RomAudit::RomVerdict::WrongChecksum) + "（期待 CRC "
                               + RomFolder::crcHex(k.d) + "、検出 CRC " + RomFolder::crcHex(k.wrongD) + "）");
         QVERIFY(body[2].startsWith("clonez\t"));
-        QCOMPARE(body[3], "\tshared.bin\t" + RomAudit::verdictText(RomAudit::RomVerdict::NotFound));
+        QCOMPARE(body[3], "\tshared.bin\t" + RomAudit::verdictText(RomAudit::RomVerdict::NotFound) + "（parentz と共有）");
 
         // A file that cannot be written is reported, and the old one stays.
         const QString blocked = QDir(dir.path()).filePath("nofolder/audit.txt");
@@ -321,6 +337,71 @@ private slots:
         w.select("badset");
         QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Bad)));
         QVERIFY(w.failures.isEmpty());
+    }
+
+    void theVerdictsComeBackAfterARestartAndTurnStaleAfterAnImport()
+    {
+        QTemporaryDir dir;
+        Cases k;
+        makeCases(dir.path(), k);
+        const QString crcs = "（期待 CRC " + RomFolder::crcHex(k.d) + "、検出 CRC " + RomFolder::crcHex(k.wrongD) + "）";
+        const QString badLine = "  d.bin: " + RomAudit::verdictText(RomAudit::RomVerdict::WrongChecksum) + crcs;
+        {
+            Window w(dir.path());
+            QVERIFY(w.ok);
+            QVERIFY(w.run());
+            QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath("kestrelan.audit")));
+        }
+        {
+            Window w(dir.path());
+            QVERIFY(w.ok);
+            QCOMPARE(w.audit->verdicts().size(), 4);
+            w.select("badset");
+            QLabel *panel = w.f.romAuditPanel();
+            QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Bad) + "（正常 1、不良 1） クイック "));
+            QCOMPARE(panel->text().split('\n').value(1), badLine);
+            w.select("goodset");
+            QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Good) + "（正常 2、不良 0）"));
+            QCOMPARE(panel->text().split('\n').size(), 1);
+            w.select("parentz");
+            QTRY_COMPARE(panel->text().section(' ', 0, 1), "ROM監査: " + verdict(SetVerdict::NotFound));
+
+            // An import of a list in which badset's ROM changed marks its verdict stale, and only its.
+            k.d = contents(41);
+            const QString list = QDir(dir.path()).filePath("new.xml");
+            TestUtil::writeFile(list, RomFolder::listXml(k.machines()));
+            const RomTable::Table table = RomTable::readListXml(list);
+            QVERIFY(RomTable::save(table, QDir(dir.path()).filePath(RomTable::fileName())));
+            RomAudit::StoredVerdicts stored;
+            const QString audit = QDir(dir.path()).filePath(RomAudit::StoredVerdicts::fileName());
+            QVERIFY(stored.load(audit));
+            QCOMPARE(stored.markStale(table), 1);
+            QVERIFY(stored.save(audit));
+            // The window running meanwhile shows it at the next selection.
+            w.select("badset");
+            QTRY_COMPARE(panel->text().split('\n').value(1), QStringLiteral("古い結果です（ゲームリスト更新でROMの情報が変わりました）"));
+            QCOMPARE(panel->text().split('\n').value(2), badLine);
+            w.select("goodset");
+            QTRY_VERIFY(!panel->text().contains(QStringLiteral("古い結果")));
+            // An audit of badset makes it fresh again, and keeps the others' verdicts.
+            w.select("badset");
+            QSignalSpy done(w.audit->job(), &RomAuditJob::finished);
+            w.f.action("actRRomAudit")->trigger();
+            QVERIFY(done.wait(60000));
+            QVERIFY(!panel->text().contains(QStringLiteral("古い結果")));
+            QCOMPARE(panel->text().split('\n').value(1),
+                     "  d.bin: " + RomAudit::verdictText(RomAudit::RomVerdict::WrongChecksum) + "（期待 CRC "
+                         + RomFolder::crcHex(k.d) + "、検出 CRC " + RomFolder::crcHex(k.wrongD) + "）");
+            QCOMPARE(w.audit->verdicts().size(), 4);
+        }
+        // A damaged file is reported in the window and shows no verdicts.
+        TestUtil::writeFile(QDir(dir.path()).filePath("kestrelan.audit"), "garbage\r\n");
+        Window w(dir.path());
+        QVERIFY(w.ok);
+        w.select("badset");
+        QTRY_COMPARE(w.f.romAuditPanel()->text(), QStringLiteral("ROM監査: 未監査"));
+        w.audit->show();
+        QVERIFY(w.audit->lblStatus->text().contains(QStringLiteral("kestrelan.audit")));
     }
 
     void aFolderWithoutTheTableSaysWhatToDo()

@@ -42,6 +42,12 @@ RomAudit::RomResult found(const RomTable::Rom *entry, RomVerdict verdict, qint64
     return r;
 }
 
+RomAudit::RomResult shared(RomAudit::RomResult r, const char *with)
+{
+    r.sharedWith = QString::fromLatin1(with);
+    return r;
+}
+
 } // namespace
 
 class TestRomAuditReport : public QObject {
@@ -65,18 +71,22 @@ private slots:
     {
         const std::vector<RomAudit::SetResult> results{set("a", SetVerdict::Good), set("b", SetVerdict::Bad),
                                                        set("c", SetVerdict::NotFound), set("d", SetVerdict::BestAvailable),
-                                                       set("e", SetVerdict::Bad)};
+                                                       set("e", SetVerdict::Bad), set("f", SetVerdict::NoRoms)};
         const struct {
             Filter filter;
             std::vector<int> rows;
         } cases[] = {
-            {Filter::All, {0, 1, 2, 3, 4}}, {Filter::Good, {0}},     {Filter::BestAvailable, {3}},
+            {Filter::All, {0, 1, 2, 3, 4, 5}}, {Filter::Good, {0}},  {Filter::BestAvailable, {3}},
             {Filter::Bad, {1, 4}},          {Filter::NotFound, {2}}, {Filter::Problems, {1, 2, 4}},
         };
         for (const auto &c : cases)
             QCOMPARE(RomAuditReport::filtered(results, c.filter), c.rows);
-        QCOMPARE(RomAuditReport::verdictCounts(results), (std::array<int, 4>{1, 1, 2, 1}));
-        QVERIFY(RomAuditReport::summaryText(results).startsWith(QStringLiteral("5 セット")));
+        QCOMPARE(RomAuditReport::verdictCounts(results), (std::array<int, 5>{1, 1, 2, 1, 1}));
+        QCOMPARE(RomAuditReport::summaryText(results), "6 セット：" + RomAudit::verdictText(SetVerdict::Good) + " 1、"
+                     + RomAudit::verdictText(SetVerdict::BestAvailable) + " 1、" + RomAudit::verdictText(SetVerdict::Bad)
+                     + " 2、" + RomAudit::verdictText(SetVerdict::NotFound) + " 1、" + RomAudit::verdictText(SetVerdict::NoRoms) + " 1");
+        // Sets without ROMs are counted only when there are any.
+        QVERIFY(!RomAuditReport::summaryText({results[0]}).contains(RomAudit::verdictText(SetVerdict::NoRoms)));
         // The combo lists one entry per filter, each with a text of its own.
         QStringList texts;
         for (int f = 0; f < RomAuditReport::kFilterCount; ++f)
@@ -107,6 +117,7 @@ private slots:
             {"disk with another SHA-1", found(&disk, RomVerdict::WrongChecksum, -1, std::nullopt, otherSha),
              "期待 SHA-1 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa、検出 SHA-1 bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
             {"not found", found(&a, RomVerdict::NotFound), {}},
+            {"not found, shared with the parent", shared(found(&a, RomVerdict::NotFound), "puckman"), "puckman と共有"},
             {"no good dump", found(&a, RomVerdict::NoGoodDump), {}},
         };
         for (const auto &c : cases) {
@@ -115,6 +126,52 @@ private slots:
             QCOMPARE(RomAuditReport::reasonText(c.result),
                      c.detail.isEmpty() ? verdict : verdict + QStringLiteral("（") + c.detail + QStringLiteral("）"));
         }
+    }
+
+    void aStoredRomsReasonIsTheSame()
+    {
+        RomAudit::StoredRom r;
+        r.name = "d.bin";
+        r.expectedSize = 16;
+        r.foundSize = 8;
+        r.expectedCrc = 0x0000abcdu;
+        r.foundCrc = 0xdeadbeefu;
+        const struct {
+            RomVerdict verdict;
+            QString shared;
+            QString detail;
+        } cases[] = {
+            {RomVerdict::WrongLength, {}, "期待 16 バイト、検出 8 バイト"},
+            {RomVerdict::WrongChecksum, {}, "期待 CRC 0000abcd、検出 CRC deadbeef"},
+            {RomVerdict::NotFound, "neogeo", "neogeo と共有"},
+            {RomVerdict::NotFound, {}, {}},
+            {RomVerdict::NoGoodDump, {}, {}},
+        };
+        for (const auto &c : cases) {
+            r.verdict = c.verdict;
+            r.sharedWith = c.shared;
+            QCOMPARE(RomAuditReport::detailText(r), c.detail);
+        }
+        // Equal CRCs (only the SHA-1 differed): the verdict alone.
+        r.verdict = RomVerdict::WrongChecksum;
+        r.foundCrc = r.expectedCrc;
+        QCOMPARE(RomAuditReport::reasonText(r), RomAudit::verdictText(RomVerdict::WrongChecksum));
+
+        RomAudit::StoredVerdict v;
+        v.verdict = SetVerdict::Bad;
+        v.ok = 3;
+        v.bad = 1;
+        v.stale = true;
+        v.when = QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC);
+        RomAudit::StoredRom okBadDump;
+        okBadDump.name = "ok.bin";
+        okBadDump.verdict = RomVerdict::Ok;
+        r.foundCrc = 0xdeadbeefu;
+        v.roms = {okBadDump, r};
+        const RomAuditReport::PanelState s = RomAuditReport::panelState(v);
+        QVERIFY(s.known && s.stale);
+        QCOMPARE(s.badRoms, QStringList{"d.bin: " + RomAudit::verdictText(RomVerdict::WrongChecksum) + "（期待 CRC 0000abcd、検出 CRC deadbeef）"});
+        QCOMPARE(s.when, v.when.toLocalTime());
     }
 
     void theReportListsTheShownSetsAndTheirBadRoms()
