@@ -635,8 +635,9 @@ SetResult Auditor::audit(const QString &name)
             result.roms.push_back(std::move(r));
         }
     }
-    if (found == 0 && required == 0) {
-        result.verdict = SetVerdict::NoRoms;
+    if (result.roms.empty()) {
+        // Nothing to look for: MAME calls a machine so "best available", and a device "has no roms".
+        result.verdict = s->isDevice ? SetVerdict::NoRoms : SetVerdict::BestAvailable;
         return result;
     }
     // Only entries the parent (or BIOS, or a device) holds as well were found,

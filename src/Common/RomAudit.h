@@ -49,8 +49,9 @@ struct Options {
 };
 
 // Audits the named sets (all sets of TABLE when NAMES is empty: the machines
-// and BIOS sets by name, then the devices, as MAME goes through them; sets
-// without any ROM or disk are left out then). A name the table does not
+// and BIOS sets by name, then the devices, as MAME goes through them; devices
+// without any ROM or disk are left out then, while a machine without any is
+// "best available" to MAME). A name the table does not
 // know gives a NotFound result. A stop request of PROGRESS ends it early;
 // the result then holds the sets done.
 std::vector<SetResult> run(const RomTable::Table &table, const QStringList &names, const Options &options,

@@ -47,6 +47,7 @@ QString machineList()
         machine("baddumps", {}, {rom("bd.bin", BD, "status=\"baddump\"")}),
         machine("optionals", {}, {rom("o1.bin", O1), rom("o2.bin", O2, "optional=\"yes\"")}),
         machine("diskgame", {}, {rom("dg.bin", DG), disk("dg", DISKSHA1)}),
+        machine("noroms", {}, {"\t\t<device_ref name=\"nodev\"/>"}),
     });
 }
 
@@ -163,6 +164,9 @@ const std::vector<Case> &cases()
         {"device audited alone", "dev", [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", DEV}}); }, V::Good,
          {"romset dev is good"}, {}, {}},
         {"device without ROMs", "nodev", [](const QString &) {}, V::NoRoms, {"romset \"nodev\" has no roms!"}, {}, {}},
+        {"machine without ROMs", "noroms", [](const QString &) {}, V::BestAvailable, {"romset noroms is best available"}, {}, {}},
+        {"no good dump known and nothing else", "nodumps", [](const QString &) {}, V::NotFound,
+         {"romset \"nodumps\" not found!"}, {}, {}},
         {"no good dump known, missing", "nodumps", [](const QString &r) { zipSet(r + "/1/nodumps.zip", {{"n1.bin", N1}}); },
          V::BestAvailable,
          {"nodumps     : n2.bin (128 bytes) - NOT FOUND - NO GOOD DUMP KNOWN", "romset nodumps is best available"}, {}, {}},
@@ -220,7 +224,7 @@ private slots:
 
     void readsEverySetWithItsEntries()
     {
-        QCOMPARE(int(m_table.sets().size()), 13);
+        QCOMPARE(int(m_table.sets().size()), 14);
         const RomTable::Set *clone = m_table.find("clone");
         QVERIFY(clone);
         QCOMPARE(clone->cloneOf, QString("parent"));
@@ -307,10 +311,10 @@ private slots:
         QStringList names;
         for (const auto &r : results)
             names << r.name;
-        // Machines by name, then devices; sets without entries left out.
+        // Machines by name, then devices; devices without entries left out.
         QCOMPARE(names, (QStringList{"baddumps", "bios", "biosgame", "clone", "devgame", "diskgame", "good", "nodumps",
-                                     "optionals", "parent", "wrongone", "dev"}));
-        QCOMPARE(RomAudit::closingLine(results), QString("2 romsets found, 2 were OK."));
+                                     "noroms", "optionals", "parent", "wrongone", "dev"}));
+        QCOMPARE(RomAudit::closingLine(results), QString("3 romsets found, 3 were OK."));
     }
 
     void stopsOnRequest()
