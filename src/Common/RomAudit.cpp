@@ -85,12 +85,14 @@ std::optional<Hashes> hashFile(const QString &path, bool sha1)
 }
 
 // A disk image's SHA-1 from its header (CHD versions 3, 4 and 5): the hash
-// of its data and metadata, which is what MAME's list gives.
+// of its data and metadata, which is what MAME's list gives. An image whose
+// hunk map lies outside the file is one MAME cannot open: none.
 std::optional<QByteArray> chdSha1(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const qint64 fileSize = f.size();
     const QByteArray head = f.read(124);
     if (head.size() < 16 || !head.startsWith("MComprHD"))
         return std::nullopt;
@@ -98,18 +100,45 @@ std::optional<QByteArray> chdSha1(const QString &path)
         return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16)
                | (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
     };
+    auto be64 = [&be32](int at) { return (quint64(be32(at)) << 32) | be32(at + 4); };
     const quint32 length = be32(8);
     const quint32 version = be32(12);
-    int at = -1;
-    if (version == 3 && length == 120)
-        at = 80;
-    else if (version == 4 && length == 108)
-        at = 48;
-    else if (version == 5 && length == 124)
-        at = 84;
-    if (at < 0 || head.size() < at + 20)
+    if (head.size() < int(length))
         return std::nullopt;
-    return head.mid(at, 20);
+    if (version == 3 || version == 4) {
+        if (length != (version == 3 ? 120u : 108u))
+            return std::nullopt;
+        // The map (16 bytes a hunk) follows the header.
+        const quint64 hunks = be32(24);
+        if (quint64(length) + hunks * 16 > quint64(fileSize))
+            return std::nullopt;
+        return head.mid(version == 3 ? 80 : 48, 20);
+    }
+    if (version != 5 || length != 124)
+        return std::nullopt;
+    const quint64 logical = be64(32);
+    const quint64 mapOffset = be64(40);
+    const quint32 hunkBytes = be32(56);
+    if (hunkBytes == 0 || mapOffset < 124 || mapOffset > quint64(fileSize))
+        return std::nullopt;
+    const quint64 hunks = (logical + hunkBytes - 1) / hunkBytes;
+    if (be32(16) == 0) {
+        // Uncompressed: four bytes a hunk.
+        if (mapOffset + hunks * 4 > quint64(fileSize))
+            return std::nullopt;
+    } else {
+        // Compressed: a 16-byte map header giving the length of the map after it.
+        if (!f.seek(qint64(mapOffset)))
+            return std::nullopt;
+        const QByteArray map = f.read(16);
+        if (map.size() < 16)
+            return std::nullopt;
+        const quint32 mapBytes = (quint32(quint8(map[0])) << 24) | (quint32(quint8(map[1])) << 16)
+                                 | (quint32(quint8(map[2])) << 8) | quint32(quint8(map[3]));
+        if (mapOffset + 16 + mapBytes > quint64(fileSize))
+            return std::nullopt;
+    }
+    return head.mid(84, 20);
 }
 
 // One member of an archive.
@@ -580,7 +609,8 @@ SetResult Auditor::audit(const QString &name)
     const Set *s = m_table.find(name);
     if (!s)
         return result;
-    result.parent = s->cloneOf;
+    // MAME names the machine's parent or, for a machine of a BIOS, the BIOS.
+    result.parent = s->isDevice ? QString() : s->romOf.isEmpty() ? s->cloneOf : s->romOf;
     // The machine's own entries, then each device's (once per instance, as MAME goes through them).
     struct Part {
         const Set *set;
@@ -609,8 +639,11 @@ SetResult Auditor::audit(const QString &name)
             }
             locate(rom, part.path, r);
             judge(rom, r);
-            const bool present = r.verdict == RomVerdict::Ok || r.verdict == RomVerdict::WrongLength
-                                 || r.verdict == RomVerdict::WrongChecksum
+            // A wrong file counts as the set's only where no parent, BIOS or
+            // device holds the entry too (MAME, by experiment: a machine whose
+            // one device ROM is wrong is "not found").
+            const bool wrong = r.verdict == RomVerdict::WrongLength || r.verdict == RomVerdict::WrongChecksum;
+            const bool present = r.verdict == RomVerdict::Ok || (wrong && !shared)
                                  || (r.verdict == RomVerdict::NoGoodDump && r.found && (rom.disk || r.foundSize > 0));
             if (present) {
                 ++found;

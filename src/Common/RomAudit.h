@@ -36,7 +36,7 @@ struct RomResult {
 
 struct SetResult {
     QString name;
-    QString parent;                     // the clone's parent, as MAME names it in its verdict line
+    QString parent;                     // the clone's parent or the machine's BIOS, as MAME's verdict line names it
     SetVerdict verdict = SetVerdict::NotFound;
     std::vector<RomResult> roms;        // one per entry MAME checks, in its order
     int ok = 0;                         // ROMs and disks found good

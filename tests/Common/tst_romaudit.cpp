@@ -141,13 +141,13 @@ const std::vector<Case> &cases()
         {"parent without the clone", "clone", [](const QString &r) { zipSet(r + "/1/parent.zip", {{"p1.bin", P1}, {"p2.bin", P2}}); },
          V::NotFound, {"romset \"clone\" not found!"}, {}, {}},
         {"BIOS missing", "biosgame", [](const QString &r) { zipSet(r + "/1/biosgame.zip", {{"g.bin", G}}); }, V::Bad,
-         {"biosgame    : bios.rom (128 bytes) - NOT FOUND (bios)", "romset biosgame is bad"}, {}, {}},
+         {"biosgame    : bios.rom (128 bytes) - NOT FOUND (bios)", "romset biosgame [bios] is bad"}, {}, {}},
         {"BIOS present", "biosgame",
          [](const QString &r) {
              zipSet(r + "/1/biosgame.zip", {{"g.bin", G}});
              zipSet(r + "/2/bios.zip", {{"bios.rom", BIOSROM}});
          },
-         V::Good, {"romset biosgame is good"}, {}, {}},
+         V::Good, {"romset biosgame [bios] is good"}, {}, {}},
         {"device ROM in the device's set", "devgame",
          [](const QString &r) {
              zipSet(r + "/1/devgame.zip", {{"gg.bin", GG}});
@@ -161,6 +161,24 @@ const std::vector<Case> &cases()
          {"devgame     : dev.rom (64 bytes) - NOT FOUND (dev)", "romset devgame is bad"}, {}, {}},
         {"only the device's set", "devgame", [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", DEV}}); },
          V::NotFound, {"romset \"devgame\" not found!"}, {}, {}},
+        {"only the device's set, with a wrong ROM", "devgame",
+         [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", bytes('V', 64)}}); }, V::NotFound,
+         {"romset \"devgame\" not found!"}, {}, {}},
+        {"clone's own ROM right, the parent's copy wrong", "clone",
+         [](const QString &r) {
+             zipSet(r + "/1/parent.zip", {{"p1.bin", bytes('P', 300)}, {"p2.bin", P2}});
+             zipSet(r + "/1/clone.zip", {{"c1.bin", C1}});
+         },
+         V::Bad,
+         {"clone       : p1.bin (300 bytes) - INCORRECT CHECKSUM:", expected(P1),
+          "   FOUND: CRC(" + hex(crcOf(bytes('P', 300))) + ")", "romset clone [parent] is bad"},
+         V::Bad,
+         {"clone       : p1.bin (300 bytes) - INCORRECT CHECKSUM:", expected(P1),
+          "   FOUND: CRC(" + hex(crcOf(bytes('P', 300))) + ") SHA1(" + sha1Of(bytes('P', 300)) + ")",
+          "romset clone [parent] is bad"}},
+        {"clone's own ROM missing, the parent's copy wrong", "clone",
+         [](const QString &r) { zipSet(r + "/1/parent.zip", {{"p1.bin", bytes('P', 300)}, {"p2.bin", P2}}); }, V::NotFound,
+         {"romset \"clone\" not found!"}, {}, {}},
         {"device audited alone", "dev", [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", DEV}}); }, V::Good,
          {"romset dev is good"}, {}, {}},
         {"device without ROMs", "nodev", [](const QString &) {}, V::NoRoms, {"romset \"nodev\" has no roms!"}, {}, {}},
@@ -184,6 +202,12 @@ const std::vector<Case> &cases()
              write(r + "/2/diskgame/dg.chd", chdV5(DISKSHA1));
          },
          V::Good, {"romset diskgame is good"}, {}, {}},
+        {"disk image MAME cannot open (its map cut off)", "diskgame",
+         [](const QString &r) {
+             zipSet(r + "/1/diskgame.zip", {{"dg.bin", DG}});
+             write(r + "/1/diskgame/dg.chd", chdV5(DISKSHA1).left(124));
+         },
+         V::Bad, {"diskgame    : dg - NOT FOUND", "romset diskgame is bad"}, {}, {}},
         {"disk missing", "diskgame", [](const QString &r) { zipSet(r + "/1/diskgame.zip", {{"dg.bin", DG}}); }, V::Bad,
          {"diskgame    : dg - NOT FOUND", "romset diskgame is bad"}, {}, {}},
         {"disk of other contents", "diskgame",
