@@ -172,7 +172,13 @@ QStringList StoredVerdicts::names() const
 void StoredVerdicts::store(const std::vector<SetResult> &results, const RomTable::Table &table, Depth depth,
                            const QDateTime &when)
 {
-    for (const SetResult &r : results) {
+    for (const SetResult &r : results)
+        store(r, table, depth, when);
+}
+
+void StoredVerdicts::store(const SetResult &r, const RomTable::Table &table, Depth depth, const QDateTime &when)
+{
+    {
         StoredVerdict v;
         v.name = r.name;
         v.verdict = r.verdict;

@@ -59,6 +59,8 @@ public:
     // Takes in an audit's results (replacing earlier verdicts of the same sets).
     void store(const std::vector<SetResult> &results, const RomTable::Table &table, Depth depth,
                const QDateTime &when = QDateTime::currentDateTimeUtc());
+    void store(const SetResult &result, const RomTable::Table &table, Depth depth,
+               const QDateTime &when = QDateTime::currentDateTimeUtc());
     // Marks stale every verdict whose set's entries differ in TABLE (or that
     // TABLE no longer holds); returns how many turned stale.
     int markStale(const RomTable::Table &table);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct Options {
 // the result then holds the sets done.
 std::vector<SetResult> run(const RomTable::Table &table, const QStringList &names, const Options &options,
                            Progress *progress = nullptr);
+// The same, handing each set's result to SINK as soon as it is done rather
+// than keeping them all: a whole-list audit takes far less memory so.
+void run(const RomTable::Table &table, const QStringList &names, const Options &options, Progress *progress,
+         const std::function<void(SetResult &&)> &sink);
 
 // MAME's -verifyroms wording for one set: the per-ROM lines of a bad or best
 // available set, then its verdict line.

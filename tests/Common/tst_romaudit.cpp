@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(bios->roms[0].bios, QString("v1"));
         const RomTable::Set *dev = m_table.find("dev");
         QVERIFY(dev && dev->isDevice && !dev->runnable);
-        QCOMPARE(m_table.find("devgame")->deviceRefs, (QStringList{"dev", "nodev"}));
+        QCOMPARE(m_table.find("devgame")->deviceRefs, QStringList{"dev"}); // a device without entries left out
         const RomTable::Set *nodumps = m_table.find("nodumps");
         QCOMPARE(nodumps->roms[1].status, RomTable::DumpStatus::NoDump);
         QVERIFY(!nodumps->roms[1].crc);

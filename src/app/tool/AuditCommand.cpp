@@ -52,39 +52,43 @@ int runAudit(const Call &call)
         options.romPaths = RomScan::resolvedFolders(settings.romPaths, call.dir);
     }
 
-    const bool named = !call.args.isEmpty();
-    StderrProgress progress;
-    const std::vector<RomAudit::SetResult> results =
-        RomAudit::run(*table, call.args, options, named ? nullptr : &progress);
-    bool allOk = true;
-    bool anyFound = false;
-    QString out;
-    for (const RomAudit::SetResult &r : results) {
-        const bool found = r.verdict != RomAudit::SetVerdict::NotFound && r.verdict != RomAudit::SetVerdict::NoRoms;
-        anyFound = anyFound || found;
-        if (found && !RomAudit::isOk(r.verdict))
-            allOk = false;
-        if (!found && r.verdict == RomAudit::SetVerdict::NotFound && named)
-            allOk = false;
-        // A run over every set leaves out the ones not there at all, as MAME does.
-        if (found || named)
-            out += RomAudit::verifyLines(r).join(u'\n') + u'\n';
-        if (out.size() > (1 << 16)) {
-            writeOut(out);
-            out.clear();
-        }
-    }
-    if (anyFound)
-        out += RomAudit::closingLine(results) + u'\n';
-    writeOut(out);
-
     // Kept for the window: a damaged file is reported and replaced by this audit's verdicts.
     const QString verdictsPath = QDir(call.dir).filePath(RomAudit::StoredVerdicts::fileName());
     RomAudit::StoredVerdicts stored;
     QString error;
     if (!stored.load(verdictsPath, &error))
         writeErr(error);
-    stored.store(results, *table, options.depth);
+
+    const bool named = !call.args.isEmpty();
+    StderrProgress progress;
+    bool allOk = true;
+    int found = 0, ok = 0;
+    QString out;
+    // Each set is printed and kept as soon as it is done: a whole-list audit holds no more than one at a time.
+    RomAudit::run(*table, call.args, options, named ? nullptr : &progress, [&](RomAudit::SetResult &&r) {
+        const bool present = r.verdict != RomAudit::SetVerdict::NotFound && r.verdict != RomAudit::SetVerdict::NoRoms;
+        if (present) {
+            ++found;
+            if (RomAudit::isOk(r.verdict))
+                ++ok;
+            else
+                allOk = false;
+        } else if (r.verdict == RomAudit::SetVerdict::NotFound && named) {
+            allOk = false;
+        }
+        // A run over every set leaves out the ones not there at all, as MAME does.
+        if (present || named)
+            out += RomAudit::verifyLines(r).join(u'\n') + u'\n';
+        if (out.size() > (1 << 16)) {
+            writeOut(out);
+            out.clear();
+        }
+        stored.store(r, *table, options.depth);
+    });
+    if (found > 0)
+        out += QStringLiteral("%1 romsets found, %2 were OK.\n").arg(found).arg(ok);
+    writeOut(out);
+
     if (!stored.save(verdictsPath)) {
         writeErr(QStringLiteral("監査結果ファイル「%1」を書き込めません。").arg(QDir::toNativeSeparators(verdictsPath)));
         return Failed;
