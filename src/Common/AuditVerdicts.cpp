@@ -188,7 +188,10 @@ void StoredVerdicts::store(const SetResult &r, const RomTable::Table &table, Dep
         v.when = when.toUTC();
         if (const RomTable::Set *s = table.find(r.name))
             v.fingerprint = RomTable::fingerprint(table, *s);
+        // A set not there at all has nothing to say about its ROMs one by one (MAME names none).
         for (const RomResult &rr : r.roms) {
+            if (r.verdict == SetVerdict::NotFound)
+                break;
             if (rr.verdict == RomVerdict::Ok && rr.rom->status != RomTable::DumpStatus::BadDump)
                 continue;
             StoredRom s;

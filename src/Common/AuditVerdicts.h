@@ -37,7 +37,7 @@ struct StoredVerdict {
     QDateTime when;                 // UTC
     bool stale = false;
     QByteArray fingerprint;         // RomTable::fingerprint when audited
-    std::vector<StoredRom> roms;    // the entries that are not plainly ok, in the audit's order
+    std::vector<StoredRom> roms;    // the entries that are not plainly ok, in the audit's order (none for a set not found)
     QStringList lines;              // MAME's wording of the set's result
 };
 
