@@ -172,7 +172,13 @@ QStringList StoredVerdicts::names() const
 void StoredVerdicts::store(const std::vector<SetResult> &results, const RomTable::Table &table, Depth depth,
                            const QDateTime &when)
 {
-    for (const SetResult &r : results) {
+    for (const SetResult &r : results)
+        store(r, table, depth, when);
+}
+
+void StoredVerdicts::store(const SetResult &r, const RomTable::Table &table, Depth depth, const QDateTime &when)
+{
+    {
         StoredVerdict v;
         v.name = r.name;
         v.verdict = r.verdict;
@@ -182,7 +188,10 @@ void StoredVerdicts::store(const std::vector<SetResult> &results, const RomTable
         v.when = when.toUTC();
         if (const RomTable::Set *s = table.find(r.name))
             v.fingerprint = RomTable::fingerprint(table, *s);
+        // A set not there at all has nothing to say about its ROMs one by one (MAME names none).
         for (const RomResult &rr : r.roms) {
+            if (r.verdict == SetVerdict::NotFound)
+                break;
             if (rr.verdict == RomVerdict::Ok && rr.rom->status != RomTable::DumpStatus::BadDump)
                 continue;
             StoredRom s;

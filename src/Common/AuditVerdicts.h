@@ -37,7 +37,7 @@ struct StoredVerdict {
     QDateTime when;                 // UTC
     bool stale = false;
     QByteArray fingerprint;         // RomTable::fingerprint when audited
-    std::vector<StoredRom> roms;    // the entries that are not plainly ok, in the audit's order
+    std::vector<StoredRom> roms;    // the entries that are not plainly ok, in the audit's order (none for a set not found)
     QStringList lines;              // MAME's wording of the set's result
 };
 
@@ -58,6 +58,8 @@ public:
 
     // Takes in an audit's results (replacing earlier verdicts of the same sets).
     void store(const std::vector<SetResult> &results, const RomTable::Table &table, Depth depth,
+               const QDateTime &when = QDateTime::currentDateTimeUtc());
+    void store(const SetResult &result, const RomTable::Table &table, Depth depth,
                const QDateTime &when = QDateTime::currentDateTimeUtc());
     // Marks stale every verdict whose set's entries differ in TABLE (or that
     // TABLE no longer holds); returns how many turned stale.

@@ -85,12 +85,14 @@ std::optional<Hashes> hashFile(const QString &path, bool sha1)
 }
 
 // A disk image's SHA-1 from its header (CHD versions 3, 4 and 5): the hash
-// of its data and metadata, which is what MAME's list gives.
+// of its data and metadata, which is what MAME's list gives. An image whose
+// hunk map lies outside the file is one MAME cannot open: none.
 std::optional<QByteArray> chdSha1(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const qint64 fileSize = f.size();
     const QByteArray head = f.read(124);
     if (head.size() < 16 || !head.startsWith("MComprHD"))
         return std::nullopt;
@@ -98,18 +100,45 @@ std::optional<QByteArray> chdSha1(const QString &path)
         return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16)
                | (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
     };
+    auto be64 = [&be32](int at) { return (quint64(be32(at)) << 32) | be32(at + 4); };
     const quint32 length = be32(8);
     const quint32 version = be32(12);
-    int at = -1;
-    if (version == 3 && length == 120)
-        at = 80;
-    else if (version == 4 && length == 108)
-        at = 48;
-    else if (version == 5 && length == 124)
-        at = 84;
-    if (at < 0 || head.size() < at + 20)
+    if (head.size() < int(length))
         return std::nullopt;
-    return head.mid(at, 20);
+    if (version == 3 || version == 4) {
+        if (length != (version == 3 ? 120u : 108u))
+            return std::nullopt;
+        // The map (16 bytes a hunk) follows the header.
+        const quint64 hunks = be32(24);
+        if (quint64(length) + hunks * 16 > quint64(fileSize))
+            return std::nullopt;
+        return head.mid(version == 3 ? 80 : 48, 20);
+    }
+    if (version != 5 || length != 124)
+        return std::nullopt;
+    const quint64 logical = be64(32);
+    const quint64 mapOffset = be64(40);
+    const quint32 hunkBytes = be32(56);
+    if (hunkBytes == 0 || mapOffset < 124 || mapOffset > quint64(fileSize))
+        return std::nullopt;
+    const quint64 hunks = (logical + hunkBytes - 1) / hunkBytes;
+    if (be32(16) == 0) {
+        // Uncompressed: four bytes a hunk.
+        if (mapOffset + hunks * 4 > quint64(fileSize))
+            return std::nullopt;
+    } else {
+        // Compressed: a 16-byte map header giving the length of the map after it.
+        if (!f.seek(qint64(mapOffset)))
+            return std::nullopt;
+        const QByteArray map = f.read(16);
+        if (map.size() < 16)
+            return std::nullopt;
+        const quint32 mapBytes = (quint32(quint8(map[0])) << 24) | (quint32(quint8(map[1])) << 16)
+                                 | (quint32(quint8(map[2])) << 8) | quint32(quint8(map[3]));
+        if (mapOffset + 16 + mapBytes > quint64(fileSize))
+            return std::nullopt;
+    }
+    return head.mid(84, 20);
 }
 
 // One member of an archive.
@@ -228,10 +257,26 @@ private:
                 m.crc = quint32(st.crc);
             m_members.push_back(std::move(m));
         }
+        close();
     }
 
+public:
+    // Lets go of the open archive (a whole-list audit would otherwise hold thousands).
+    void close()
+    {
+        if (m_zip) {
+            zip_discard(m_zip);
+            m_zip = nullptr;
+        }
+    }
+
+private:
     void hashZipMember(Member &m, bool full)
     {
+        if (!m_zip) {
+            int code = 0;
+            m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code);
+        }
         if (!m_zip)
             return;
         zip_file_t *f = zip_fopen_index(m_zip, m.index, 0);
@@ -338,12 +383,16 @@ private:
     int m_hashed7z = 0; // 1: CRCs read, 2: CRCs and SHA-1s
 };
 
-// The names in one rompath folder, read once; archives and set folders are
-// opened the first time a set asks for them.
+// The names in one rompath folder: listed once for an audit of many sets,
+// looked up one by one for a few; archives and set folders are opened the
+// first time a set asks for them. Names are compared as the file system
+// compares them, and archives are SET.zip and SET.7z exactly, as MAME opens them.
 class Folder {
 public:
-    explicit Folder(const QString &path) : m_path(path)
+    Folder(const QString &path, bool listAll) : m_path(path), m_listed(listAll)
     {
+        if (!listAll)
+            return;
         QDirIterator it(path, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
@@ -351,37 +400,65 @@ public:
             const QFileInfo info = it.fileInfo();
             if (info.isDir())
                 m_dirs.insert(name);
-            else if (info.isFile() && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-                m_zips.insert(name.chopped(4), name);
-            else if (info.isFile() && name.endsWith(QLatin1String(".7z"), Qt::CaseInsensitive))
-                m_7zs.insert(name.chopped(3), name);
+            else if (info.isFile() && name.endsWith(QLatin1String(".zip")))
+                m_zips.insert(name.chopped(4));
+            else if (info.isFile() && name.endsWith(QLatin1String(".7z")))
+                m_7zs.insert(name.chopped(3));
         }
     }
 
     const QString &path() const { return m_path; }
-    bool hasDir(const QString &set) const { return m_dirs.contains(set); }
+    bool hasDir(const QString &set)
+    {
+        if (m_listed)
+            return m_dirs.contains(set);
+        return probe(m_probedDirs, set, [this](const QString &s) { return QFileInfo(m_path + u'/' + s).isDir(); });
+    }
 
     Archive *archive(const QString &set, Kind kind)
     {
-        const QHash<QString, QString> &names = kind == Kind::Zip ? m_zips : m_7zs;
-        const auto name = names.constFind(set);
-        if (name == names.constEnd())
+        const QString suffix = kind == Kind::Zip ? QStringLiteral(".zip") : QStringLiteral(".7z");
+        if (m_listed) {
+            if (!(kind == Kind::Zip ? m_zips : m_7zs).contains(set))
+                return nullptr;
+        } else if (!probe(kind == Kind::Zip ? m_probedZips : m_probed7zs, set,
+                          [this, &suffix](const QString &s) { return QFileInfo(m_path + u'/' + s + suffix).isFile(); })) {
             return nullptr;
+        }
         auto &cache = kind == Kind::Zip ? m_zipCache : m_7zCache;
         auto it = cache.find(set);
         if (it == cache.end())
-            it = cache.insert(set, std::make_shared<Archive>(m_path + u'/' + name.value(), kind));
+            it = cache.insert(set, std::make_shared<Archive>(m_path + u'/' + set + suffix, kind));
+        m_used.push_back(it.value().get());
         return it.value().get();
+    }
+    // Closes the archives used since the last call.
+    void closeUsed()
+    {
+        for (Archive *a : m_used)
+            a->close();
+        m_used.clear();
     }
 
 private:
+    template <typename Test>
+    static bool probe(QHash<QString, bool> &cache, const QString &name, Test test)
+    {
+        auto it = cache.constFind(name);
+        if (it == cache.constEnd())
+            it = cache.insert(name, test(name));
+        return it.value();
+    }
+
     QString m_path;
+    bool m_listed;
     QSet<QString> m_dirs;
-    // MAME opens SET.zip as the file system finds it; here the exact name comes first.
-    QHash<QString, QString> m_zips;
-    QHash<QString, QString> m_7zs;
+    QSet<QString> m_zips;
+    QSet<QString> m_7zs;
+    QHash<QString, bool> m_probedDirs, m_probedZips, m_probed7zs;
     QHash<QString, std::shared_ptr<Archive>> m_zipCache;
     QHash<QString, std::shared_ptr<Archive>> m_7zCache;
+    std::vector<Archive *> m_used;
 };
 
 bool sameHashes(const Rom &a, const Rom &b)
@@ -408,13 +485,14 @@ bool dumped(const Rom &r)
 
 class Auditor {
 public:
-    Auditor(const Table &table, const Options &options) : m_table(table), m_full(options.depth == Depth::Full)
+    Auditor(const Table &table, const Options &options, bool many) : m_table(table), m_full(options.depth == Depth::Full)
     {
         for (const QString &p : options.romPaths)
-            m_folders.push_back(std::make_unique<Folder>(p));
+            m_folders.push_back(std::make_unique<Folder>(p, many));
     }
 
     SetResult audit(const QString &name);
+    void closeArchives();
 
 private:
     // The set names MAME looks in for a machine's own entries: its own, then
@@ -580,7 +658,8 @@ SetResult Auditor::audit(const QString &name)
     const Set *s = m_table.find(name);
     if (!s)
         return result;
-    result.parent = s->cloneOf;
+    // MAME names the machine's parent or, for a machine of a BIOS, the BIOS.
+    result.parent = s->isDevice ? QString() : s->romOf.isEmpty() ? s->cloneOf : s->romOf;
     // The machine's own entries, then each device's (once per instance, as MAME goes through them).
     struct Part {
         const Set *set;
@@ -609,8 +688,11 @@ SetResult Auditor::audit(const QString &name)
             }
             locate(rom, part.path, r);
             judge(rom, r);
-            const bool present = r.verdict == RomVerdict::Ok || r.verdict == RomVerdict::WrongLength
-                                 || r.verdict == RomVerdict::WrongChecksum
+            // A wrong file counts as the set's only where no parent, BIOS or
+            // device holds the entry too (MAME, by experiment: a machine whose
+            // one device ROM is wrong is "not found").
+            const bool wrong = r.verdict == RomVerdict::WrongLength || r.verdict == RomVerdict::WrongChecksum;
+            const bool present = r.verdict == RomVerdict::Ok || (wrong && !shared)
                                  || (r.verdict == RomVerdict::NoGoodDump && r.found && (rom.disk || r.foundSize > 0));
             if (present) {
                 ++found;
@@ -635,8 +717,9 @@ SetResult Auditor::audit(const QString &name)
             result.roms.push_back(std::move(r));
         }
     }
-    if (found == 0 && required == 0) {
-        result.verdict = SetVerdict::NoRoms;
+    if (result.roms.empty()) {
+        // Nothing to look for: MAME calls a machine so "best available", and a device "has no roms".
+        result.verdict = s->isDevice ? SetVerdict::NoRoms : SetVerdict::BestAvailable;
         return result;
     }
     // Only entries the parent (or BIOS, or a device) holds as well were found,
@@ -669,6 +752,12 @@ SetResult Auditor::audit(const QString &name)
     return result;
 }
 
+void Auditor::closeArchives()
+{
+    for (const auto &f : m_folders)
+        f->closeUsed();
+}
+
 QString hex8(quint32 v)
 {
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0'));
@@ -691,7 +780,8 @@ QString hashText(std::optional<quint32> crc, const QByteArray &sha1, DumpStatus 
 
 } // namespace
 
-std::vector<SetResult> run(const Table &table, const QStringList &names, const Options &options, Progress *progress)
+void run(const Table &table, const QStringList &names, const Options &options, Progress *progress,
+         const std::function<void(SetResult &&)> &sink)
 {
     QStringList todo = names;
     const bool all = names.isEmpty();
@@ -703,23 +793,30 @@ std::vector<SetResult> run(const Table &table, const QStringList &names, const O
         std::sort(devices.begin(), devices.end());
         todo = machines + devices;
     }
-    Auditor auditor(table, options);
-    std::vector<SetResult> out;
-    out.reserve(size_t(todo.size()));
+    // A folder is listed once for many sets; for a few, each name is looked up.
+    Auditor auditor(table, options, todo.size() > 64);
     const qsizetype total = todo.size();
     for (qsizetype i = 0; i < total; ++i) {
         if (progress && (i % 64) == 0) {
             progress->setAmount(i, total);
             if (progress->stopRequested())
-                return out;
+                return;
         }
         SetResult r = auditor.audit(todo[i]);
+        auditor.closeArchives();
         if (all && r.verdict == SetVerdict::NoRoms)
             continue;
-        out.push_back(std::move(r));
+        sink(std::move(r));
     }
     if (progress)
         progress->setAmount(total, total);
+}
+
+std::vector<SetResult> run(const Table &table, const QStringList &names, const Options &options, Progress *progress)
+{
+    std::vector<SetResult> out;
+    out.reserve(size_t(names.isEmpty() ? table.sets().size() : size_t(names.size())));
+    run(table, names, options, progress, [&out](SetResult &&r) { out.push_back(std::move(r)); });
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct RomResult {
 
 struct SetResult {
     QString name;
-    QString parent;                     // the clone's parent, as MAME names it in its verdict line
+    QString parent;                     // the clone's parent or the machine's BIOS, as MAME's verdict line names it
     SetVerdict verdict = SetVerdict::NotFound;
     std::vector<RomResult> roms;        // one per entry MAME checks, in its order
     int ok = 0;                         // ROMs and disks found good
@@ -49,12 +50,17 @@ struct Options {
 };
 
 // Audits the named sets (all sets of TABLE when NAMES is empty: the machines
-// and BIOS sets by name, then the devices, as MAME goes through them; sets
-// without any ROM or disk are left out then). A name the table does not
+// and BIOS sets by name, then the devices, as MAME goes through them; devices
+// without any ROM or disk are left out then, while a machine without any is
+// "best available" to MAME). A name the table does not
 // know gives a NotFound result. A stop request of PROGRESS ends it early;
 // the result then holds the sets done.
 std::vector<SetResult> run(const RomTable::Table &table, const QStringList &names, const Options &options,
                            Progress *progress = nullptr);
+// The same, handing each set's result to SINK as soon as it is done rather
+// than keeping them all: a whole-list audit takes far less memory so.
+void run(const RomTable::Table &table, const QStringList &names, const Options &options, Progress *progress,
+         const std::function<void(SetResult &&)> &sink);
 
 // MAME's -verifyroms wording for one set: the per-ROM lines of a bad or best
 // available set, then its verdict line.

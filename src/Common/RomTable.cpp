@@ -43,6 +43,21 @@ int Table::romCount() const
     return n;
 }
 
+void Table::dropDeviceRefsWithoutEntries()
+{
+    QSet<QString> withEntries;
+    for (const Set &s : m_sets)
+        if (s.isDevice && !s.roms.empty())
+            withEntries.insert(s.name);
+    for (Set &s : m_sets) {
+        QStringList kept;
+        for (const QString &d : s.deviceRefs)
+            if (withEntries.contains(d))
+                kept.append(d);
+        s.deviceRefs = kept;
+    }
+}
+
 QString fileName()
 {
     return QStringLiteral("kestrelan.roms");
@@ -261,6 +276,7 @@ Table ListReader::read()
             QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(m_path)));
     if (m_progress)
         m_progress->setAmount(m_reader.position(), m_reader.position());
+    table.dropDeviceRefsWithoutEntries();
     return table;
 }
 

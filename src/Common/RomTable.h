@@ -44,7 +44,8 @@ struct Set {
     std::vector<Rom> roms;       // <rom> and <disk> entries in the list's order
     QStringList biosSets;        // <biosset name>, in order
     QString defaultBios;         // the biosset marked default="yes", or empty
-    QStringList deviceRefs;      // <device_ref name>, in order, repeats kept: MAME audits each instance
+    QStringList deviceRefs;      // <device_ref name>s of devices that have entries, in order,
+                                 // repeats kept: MAME audits each instance
 };
 
 // The ROM entries that decide a set's audit, equal for equal contents: its
@@ -60,6 +61,9 @@ public:
     void add(Set set);
     bool isEmpty() const { return m_sets.empty(); }
     int romCount() const;        // <rom> and <disk> entries of all sets
+    // Leaves in each set's deviceRefs only the devices the table holds with
+    // entries: the others take memory and never matter to an audit.
+    void dropDeviceRefsWithoutEntries();
     QString build;               // the MAME build the table was read from
 
 private:

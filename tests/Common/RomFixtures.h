@@ -104,9 +104,11 @@ inline QString list(const QStringList &machines)
            + machines.join(QString()) + QStringLiteral("</mame>\n");
 }
 
-// A CHD header of version 5 whose data-and-metadata SHA-1 is SHA1.
-inline QByteArray chdV5(const QByteArray &sha1)
+// An uncompressed CHD of version 5 holding DATA (one hunk) whose
+// data-and-metadata SHA-1 says SHA1: an image MAME opens.
+inline QByteArray chdV5(const QByteArray &sha1, const QByteArray &data = QByteArray(4096, '\x11'))
 {
+    const quint32 hunk = 4096;
     QByteArray h(124, '\0');
     h.replace(0, 8, "MComprHD");
     auto be32 = [&h](int at, quint32 v) {
@@ -115,8 +117,21 @@ inline QByteArray chdV5(const QByteArray &sha1)
     };
     be32(8, 124);
     be32(12, 5);
+    be32(36, quint32(data.size()));      // logical bytes (low half)
+    be32(44, 124);                       // the map, right after the header
+    be32(56, hunk);                      // hunk bytes
+    be32(60, 512);                       // unit bytes
+    h.replace(64, 20, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
     h.replace(84, 20, sha1);
-    return h;
+    const quint32 hunks = (quint32(data.size()) + hunk - 1) / hunk;
+    QByteArray out = h;
+    for (quint32 i = 0; i < hunks; ++i) {
+        out.append(char(0)).append(char(0)).append(char(0)).append(char(i + 1)); // hunk I at (I + 1) * HUNK
+    }
+    out.append(QByteArray(int(hunk) - out.size(), '\0'));
+    QByteArray padded = data;
+    padded.append(QByteArray(int(hunks * hunk) - data.size(), '\0'));
+    return out + padded;
 }
 
 inline bool write(const QString &path, const QByteArray &bytes)

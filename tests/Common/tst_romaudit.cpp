@@ -47,6 +47,7 @@ QString machineList()
         machine("baddumps", {}, {rom("bd.bin", BD, "status=\"baddump\"")}),
         machine("optionals", {}, {rom("o1.bin", O1), rom("o2.bin", O2, "optional=\"yes\"")}),
         machine("diskgame", {}, {rom("dg.bin", DG), disk("dg", DISKSHA1)}),
+        machine("noroms", {}, {"\t\t<device_ref name=\"nodev\"/>"}),
     });
 }
 
@@ -140,13 +141,13 @@ const std::vector<Case> &cases()
         {"parent without the clone", "clone", [](const QString &r) { zipSet(r + "/1/parent.zip", {{"p1.bin", P1}, {"p2.bin", P2}}); },
          V::NotFound, {"romset \"clone\" not found!"}, {}, {}},
         {"BIOS missing", "biosgame", [](const QString &r) { zipSet(r + "/1/biosgame.zip", {{"g.bin", G}}); }, V::Bad,
-         {"biosgame    : bios.rom (128 bytes) - NOT FOUND (bios)", "romset biosgame is bad"}, {}, {}},
+         {"biosgame    : bios.rom (128 bytes) - NOT FOUND (bios)", "romset biosgame [bios] is bad"}, {}, {}},
         {"BIOS present", "biosgame",
          [](const QString &r) {
              zipSet(r + "/1/biosgame.zip", {{"g.bin", G}});
              zipSet(r + "/2/bios.zip", {{"bios.rom", BIOSROM}});
          },
-         V::Good, {"romset biosgame is good"}, {}, {}},
+         V::Good, {"romset biosgame [bios] is good"}, {}, {}},
         {"device ROM in the device's set", "devgame",
          [](const QString &r) {
              zipSet(r + "/1/devgame.zip", {{"gg.bin", GG}});
@@ -160,9 +161,30 @@ const std::vector<Case> &cases()
          {"devgame     : dev.rom (64 bytes) - NOT FOUND (dev)", "romset devgame is bad"}, {}, {}},
         {"only the device's set", "devgame", [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", DEV}}); },
          V::NotFound, {"romset \"devgame\" not found!"}, {}, {}},
+        {"only the device's set, with a wrong ROM", "devgame",
+         [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", bytes('V', 64)}}); }, V::NotFound,
+         {"romset \"devgame\" not found!"}, {}, {}},
+        {"clone's own ROM right, the parent's copy wrong", "clone",
+         [](const QString &r) {
+             zipSet(r + "/1/parent.zip", {{"p1.bin", bytes('P', 300)}, {"p2.bin", P2}});
+             zipSet(r + "/1/clone.zip", {{"c1.bin", C1}});
+         },
+         V::Bad,
+         {"clone       : p1.bin (300 bytes) - INCORRECT CHECKSUM:", expected(P1),
+          "   FOUND: CRC(" + hex(crcOf(bytes('P', 300))) + ")", "romset clone [parent] is bad"},
+         V::Bad,
+         {"clone       : p1.bin (300 bytes) - INCORRECT CHECKSUM:", expected(P1),
+          "   FOUND: CRC(" + hex(crcOf(bytes('P', 300))) + ") SHA1(" + sha1Of(bytes('P', 300)) + ")",
+          "romset clone [parent] is bad"}},
+        {"clone's own ROM missing, the parent's copy wrong", "clone",
+         [](const QString &r) { zipSet(r + "/1/parent.zip", {{"p1.bin", bytes('P', 300)}, {"p2.bin", P2}}); }, V::NotFound,
+         {"romset \"clone\" not found!"}, {}, {}},
         {"device audited alone", "dev", [](const QString &r) { zipSet(r + "/1/dev.zip", {{"dev.rom", DEV}}); }, V::Good,
          {"romset dev is good"}, {}, {}},
         {"device without ROMs", "nodev", [](const QString &) {}, V::NoRoms, {"romset \"nodev\" has no roms!"}, {}, {}},
+        {"machine without ROMs", "noroms", [](const QString &) {}, V::BestAvailable, {"romset noroms is best available"}, {}, {}},
+        {"no good dump known and nothing else", "nodumps", [](const QString &) {}, V::NotFound,
+         {"romset \"nodumps\" not found!"}, {}, {}},
         {"no good dump known, missing", "nodumps", [](const QString &r) { zipSet(r + "/1/nodumps.zip", {{"n1.bin", N1}}); },
          V::BestAvailable,
          {"nodumps     : n2.bin (128 bytes) - NOT FOUND - NO GOOD DUMP KNOWN", "romset nodumps is best available"}, {}, {}},
@@ -180,6 +202,12 @@ const std::vector<Case> &cases()
              write(r + "/2/diskgame/dg.chd", chdV5(DISKSHA1));
          },
          V::Good, {"romset diskgame is good"}, {}, {}},
+        {"disk image MAME cannot open (its map cut off)", "diskgame",
+         [](const QString &r) {
+             zipSet(r + "/1/diskgame.zip", {{"dg.bin", DG}});
+             write(r + "/1/diskgame/dg.chd", chdV5(DISKSHA1).left(124));
+         },
+         V::Bad, {"diskgame    : dg - NOT FOUND", "romset diskgame is bad"}, {}, {}},
         {"disk missing", "diskgame", [](const QString &r) { zipSet(r + "/1/diskgame.zip", {{"dg.bin", DG}}); }, V::Bad,
          {"diskgame    : dg - NOT FOUND", "romset diskgame is bad"}, {}, {}},
         {"disk of other contents", "diskgame",
@@ -220,7 +248,7 @@ private slots:
 
     void readsEverySetWithItsEntries()
     {
-        QCOMPARE(int(m_table.sets().size()), 13);
+        QCOMPARE(int(m_table.sets().size()), 14);
         const RomTable::Set *clone = m_table.find("clone");
         QVERIFY(clone);
         QCOMPARE(clone->cloneOf, QString("parent"));
@@ -237,7 +265,7 @@ private slots:
         QCOMPARE(bios->roms[0].bios, QString("v1"));
         const RomTable::Set *dev = m_table.find("dev");
         QVERIFY(dev && dev->isDevice && !dev->runnable);
-        QCOMPARE(m_table.find("devgame")->deviceRefs, (QStringList{"dev", "nodev"}));
+        QCOMPARE(m_table.find("devgame")->deviceRefs, QStringList{"dev"}); // a device without entries left out
         const RomTable::Set *nodumps = m_table.find("nodumps");
         QCOMPARE(nodumps->roms[1].status, RomTable::DumpStatus::NoDump);
         QVERIFY(!nodumps->roms[1].crc);
@@ -307,10 +335,10 @@ private slots:
         QStringList names;
         for (const auto &r : results)
             names << r.name;
-        // Machines by name, then devices; sets without entries left out.
+        // Machines by name, then devices; devices without entries left out.
         QCOMPARE(names, (QStringList{"baddumps", "bios", "biosgame", "clone", "devgame", "diskgame", "good", "nodumps",
-                                     "optionals", "parent", "wrongone", "dev"}));
-        QCOMPARE(RomAudit::closingLine(results), QString("2 romsets found, 2 were OK."));
+                                     "noroms", "optionals", "parent", "wrongone", "dev"}));
+        QCOMPARE(RomAudit::closingLine(results), QString("3 romsets found, 3 were OK."));
     }
 
     void stopsOnRequest()
