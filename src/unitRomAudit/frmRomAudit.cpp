@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -505,6 +506,16 @@ void TfrmRomAudit::updateControls()
 
 void TfrmRomAudit::showEvent(QShowEvent *event)
 {
+    // The first showing: over the main window, and whole on its screen.
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        const QRect area = parentWidget()->screen()->availableGeometry();
+        QRect r(QPoint(), size().boundedTo(area.size() - QSize(40, 60)));
+        r.moveCenter(parentWidget()->frameGeometry().center());
+        r.moveLeft(qBound(area.left() + 10, r.left(), qMax(area.left() + 10, area.right() - r.width() - 10)));
+        r.moveTop(qBound(area.top() + 30, r.top(), qMax(area.top() + 30, area.bottom() - r.height() - 30)));
+        setGeometry(r);
+    }
     updateScopeTexts();
     readVerdicts();
     if (!m_job->running() && !m_job->hasOutcome())

@@ -90,6 +90,7 @@ private:
 
     std::vector<int> m_shown;
     QString m_currentSet;           // the set whose ROMs are shown
+    bool m_placed = false;
     RomAudit::StoredVerdicts m_verdicts;
     QString m_verdictsPath;
     QDateTime m_verdictsTime;       // the file's state when it was read

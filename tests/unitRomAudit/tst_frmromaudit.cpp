@@ -366,17 +366,25 @@ private slots:
             w.select("parentz");
             QTRY_COMPARE(panel->text().section(' ', 0, 1), "ROM監査: " + verdict(SetVerdict::NotFound));
 
-            // An import of a list in which badset's ROM changed marks its verdict stale, and only its.
+            // An import (the tool's, beside the window) of a list in which
+            // badset's ROM changed marks its verdict stale, and only its.
             k.d = contents(41);
+            QList<RomFolder::Machine> machines = k.machines();
+            // (An import refuses a list of next to nothing: machines without ROMs fill it.)
+            for (int i = 0; i < 60; ++i)
+                machines.push_back({QStringLiteral("zz%1").arg(i, 2, 10, QLatin1Char('0')), "Filler", {}, {}});
             const QString list = QDir(dir.path()).filePath("new.xml");
-            TestUtil::writeFile(list, RomFolder::listXml(k.machines()));
-            const RomTable::Table table = RomTable::readListXml(list);
-            QVERIFY(RomTable::save(table, QDir(dir.path()).filePath(RomTable::fileName())));
+            TestUtil::writeFile(list, RomFolder::listXml(machines));
+            const TestUtil::ToolRun import = TestUtil::runTool({"--dir", dir.path(), "parse-listxml", list, "--no-softlist"});
+            QVERIFY2(import.exitCode == 0, qPrintable(import.err + import.out));
             RomAudit::StoredVerdicts stored;
-            const QString audit = QDir(dir.path()).filePath(RomAudit::StoredVerdicts::fileName());
-            QVERIFY(stored.load(audit));
-            QCOMPARE(stored.markStale(table), 1);
-            QVERIFY(stored.save(audit));
+            QVERIFY(stored.load(QDir(dir.path()).filePath(RomAudit::StoredVerdicts::fileName())));
+            QStringList stale;
+            for (const QString &name : stored.names()) {
+                if (stored.find(name)->stale)
+                    stale << name;
+            }
+            QCOMPARE(stale, QStringList{"badset"});
             // The window running meanwhile shows it at the next selection.
             w.select("badset");
             QTRY_COMPARE(panel->text().split('\n').value(1), QStringLiteral("古い結果です（ゲームリスト更新でROMの情報が変わりました）"));
