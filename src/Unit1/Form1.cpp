@@ -49,7 +49,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,8 +152,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_http = new TfrmHttp(m_programDir, m_settings, this);
     m_audit = new TfrmRomAudit(m_library, m_settings, m_programDir, *m_selection, new RomAuditJob(m_programDir, this), this);
     m_audit->bindActions(action("actFRomAudit"), action("actRRomAudit"));
-    m_auditPanel = new RomAuditPanel(m_library.catalogue, [this](const QString &zip) { return m_audit->panelState(zip); }, Panel3);
-    Panel3->layout()->addWidget(m_auditPanel);
+    // The verdict's line closes the information panel: its fixed height leaves the panels' sizes as they were.
+    m_auditPanel = new RomAuditPanel(m_library.catalogue, [this](const QString &zip) { return m_audit->panelState(zip); }, Panel9);
+    static_cast<QGridLayout *>(Panel9->layout())->addWidget(m_auditPanel, 5, 0, 1, 3);
     connect(m_audit->job(), &RomAuditJob::started, m_auditPanel, &RomAuditPanel::refresh);
     connect(m_audit->job(), &RomAuditJob::finished, m_auditPanel, &RomAuditPanel::refresh);
     connectHandlers();

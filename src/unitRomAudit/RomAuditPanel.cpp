@@ -32,5 +32,5 @@ void RomAuditPanel::refresh()
     const RomAuditReport::PanelState state = m_lookup ? m_lookup(m_zip) : RomAuditReport::PanelState();
     setText(RomAuditReport::panelLines(state).join(QLatin1Char('\n')));
     // Every bad ROM, when the panel shows only the first of them.
-    setToolTip(state.badRoms.size() > 4 ? state.badRoms.join(QLatin1Char('\n')) : QString());
+    setToolTip(state.badRoms.size() > 3 ? state.badRoms.join(QLatin1Char('\n')) : QString());
 }

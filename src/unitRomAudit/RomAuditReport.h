@@ -86,6 +86,6 @@ PanelState panelState(const RomAudit::SetResult &result, RomAudit::Depth depth, 
 PanelState panelState(const RomAudit::StoredVerdict &stored);
 // The panel's lines: the verdict with its counts, then at most MAXROMS bad ROMs
 // (and how many more there are).
-QStringList panelLines(const PanelState &state, int maxRoms = 4);
+QStringList panelLines(const PanelState &state, int maxRoms = 3);
 
 } // namespace RomAuditReport

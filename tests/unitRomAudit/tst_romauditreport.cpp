@@ -235,11 +235,12 @@ private slots:
         QCOMPARE(s.badRoms.size(), 6);
         s.stale = true;
         const QStringList lines = RomAuditReport::panelLines(s);
-        QCOMPARE(lines.size(), 1 + 1 + 4 + 1);
+        QCOMPARE(lines.size(), 1 + 1 + 3 + 1);
         QCOMPARE(lines[0], "ROM監査: " + RomAudit::verdictText(SetVerdict::Bad) + "（正常 1、不良 6） クイック 2026-12-16 06:01");
         QVERIFY(lines[1].startsWith(QStringLiteral("古い結果")));
         QCOMPARE(lines[2], "  x.bin: " + RomAudit::verdictText(RomVerdict::NotFound));
-        QCOMPARE(lines.last(), QStringLiteral("  ほか 2 件"));
+        QCOMPARE(lines.last(), QStringLiteral("  ほか 3 件"));
+        QCOMPARE(RomAuditReport::panelLines(s, 6).size(), 1 + 1 + 6);
 
         // A set not found shows no counts and no ROMs.
         const QStringList gone = RomAuditReport::panelLines(
