@@ -30,7 +30,7 @@ void RomAuditPanel::refresh()
         return;
     }
     const RomAuditReport::PanelState state = m_lookup ? m_lookup(m_zip) : RomAuditReport::PanelState();
+    // The information panel's height leaves room for the verdict and one bad ROM; the tip has them all.
     setText(RomAuditReport::panelLines(state).join(QLatin1Char('\n')));
-    // Every bad ROM, when the panel shows only the first of them.
-    setToolTip(state.badRoms.size() > 3 ? state.badRoms.join(QLatin1Char('\n')) : QString());
+    setToolTip(RomAuditReport::panelToolTip(state));
 }

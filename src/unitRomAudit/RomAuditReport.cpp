@@ -273,7 +273,6 @@ QStringList panelLines(const PanelState &s, int maxRoms)
     QString head = QStringLiteral("ROM監査: ") + RomAudit::verdictText(s.verdict);
     if (s.verdict != SetVerdict::NotFound && s.verdict != SetVerdict::NoRoms)
         head += QStringLiteral("（正常 %1、不良 %2）").arg(s.ok).arg(s.bad);
-    head += QStringLiteral(" %1 %2").arg(depthText(s.depth), s.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     QStringList out{head};
     if (s.stale)
         out << QStringLiteral("古い結果です（ゲームリスト更新でROMの情報が変わりました）");
@@ -283,6 +282,15 @@ QStringList panelLines(const PanelState &s, int maxRoms)
     if (s.badRoms.size() > shown)
         out << QStringLiteral("  ほか %1 件").arg(s.badRoms.size() - shown);
     return out;
+}
+
+QString panelToolTip(const PanelState &s)
+{
+    if (!s.known || s.running)
+        return {};
+    QStringList out{QStringLiteral("%1 %2").arg(depthText(s.depth), s.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+    out << s.badRoms;
+    return out.join(QLatin1Char('\n'));
 }
 
 } // namespace RomAuditReport

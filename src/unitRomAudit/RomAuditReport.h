@@ -86,6 +86,8 @@ PanelState panelState(const RomAudit::SetResult &result, RomAudit::Depth depth, 
 PanelState panelState(const RomAudit::StoredVerdict &stored);
 // The panel's lines: the verdict with its counts, then at most MAXROMS bad ROMs
 // (and how many more there are).
-QStringList panelLines(const PanelState &state, int maxRoms = 3);
+QStringList panelLines(const PanelState &state, int maxRoms = 1);
+// The panel's tool tip: the depth and time of the audit, then every bad ROM.
+QString panelToolTip(const PanelState &state);
 
 } // namespace RomAuditReport

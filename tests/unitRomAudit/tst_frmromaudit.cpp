@@ -358,13 +358,14 @@ private slots:
             QCOMPARE(w.audit->verdicts().size(), 4);
             w.select("badset");
             QLabel *panel = w.f.romAuditPanel();
-            QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Bad) + "（正常 1、不良 1） クイック "));
+            QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Bad) + "（正常 1、不良 1）"));
+            QVERIFY(panel->toolTip().startsWith(QStringLiteral("クイック ")));
             QCOMPARE(panel->text().split('\n').value(1), badLine);
             w.select("goodset");
             QTRY_VERIFY(panel->text().startsWith("ROM監査: " + verdict(SetVerdict::Good) + "（正常 2、不良 0）"));
             QCOMPARE(panel->text().split('\n').size(), 1);
             w.select("parentz");
-            QTRY_COMPARE(panel->text().section(' ', 0, 1), "ROM監査: " + verdict(SetVerdict::NotFound));
+            QTRY_COMPARE(panel->text(), "ROM監査: " + verdict(SetVerdict::NotFound));
 
             // An import (the tool's, beside the window) of a list in which
             // badset's ROM changed marks its verdict stale, and only its.

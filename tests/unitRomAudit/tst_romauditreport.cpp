@@ -234,18 +234,21 @@ private slots:
         PanelState s = RomAuditReport::panelState(r, RomAudit::Depth::Quick, when);
         QCOMPARE(s.badRoms.size(), 6);
         s.stale = true;
-        const QStringList lines = RomAuditReport::panelLines(s);
-        QCOMPARE(lines.size(), 1 + 1 + 3 + 1);
-        QCOMPARE(lines[0], "ROM監査: " + RomAudit::verdictText(SetVerdict::Bad) + "（正常 1、不良 6） クイック 2026-12-16 06:01");
+        const QStringList lines = RomAuditReport::panelLines(s, 4);
+        QCOMPARE(lines.size(), 1 + 1 + 4 + 1);
+        QCOMPARE(lines[0], "ROM監査: " + RomAudit::verdictText(SetVerdict::Bad) + "（正常 1、不良 6）");
         QVERIFY(lines[1].startsWith(QStringLiteral("古い結果")));
         QCOMPARE(lines[2], "  x.bin: " + RomAudit::verdictText(RomVerdict::NotFound));
-        QCOMPARE(lines.last(), QStringLiteral("  ほか 3 件"));
-        QCOMPARE(RomAuditReport::panelLines(s, 6).size(), 1 + 1 + 6);
+        QCOMPARE(lines.last(), QStringLiteral("  ほか 2 件"));
+        // The panel's own: one bad ROM; the tip gives the depth, the time and all of them.
+        QCOMPARE(RomAuditReport::panelLines(s).size(), 1 + 1 + 1 + 1);
+        QCOMPARE(RomAuditReport::panelToolTip(s).split('\n'), QStringList{"クイック 2026-12-16 06:01"} + s.badRoms);
+        QCOMPARE(RomAuditReport::panelToolTip(running), QString());
 
         // A set not found shows no counts and no ROMs.
         const QStringList gone = RomAuditReport::panelLines(
             RomAuditReport::panelState(set("gone", SetVerdict::NotFound, 0, 6), RomAudit::Depth::Full, when));
-        QCOMPARE(gone, QStringList{"ROM監査: " + RomAudit::verdictText(SetVerdict::NotFound) + " フル 2026-12-16 06:01"});
+        QCOMPARE(gone, QStringList{"ROM監査: " + RomAudit::verdictText(SetVerdict::NotFound)});
     }
 };
 
