@@ -9,6 +9,7 @@
 #include <vector>
 
 class Progress;
+struct GrowingFile;
 
 // What MAME's machine list says about each set's ROMs and disks: every
 // machine, BIOS set and device of the list (not only the runnable ones the
@@ -43,8 +44,15 @@ struct Set {
     std::vector<Rom> roms;       // <rom> and <disk> entries in the list's order
     QStringList biosSets;        // <biosset name>, in order
     QString defaultBios;         // the biosset marked default="yes", or empty
-    QStringList deviceRefs;      // <device_ref name>, in order, repeats removed
+    QStringList deviceRefs;      // <device_ref name>s of devices that have entries, in order,
+                                 // repeats kept: MAME audits each instance
 };
+
+// The ROM entries that decide a set's audit, equal for equal contents: its
+// own, its devices' and those of its parent and BIOS chain, and the names
+// that link them. A set whose fingerprint changed between two tables needs
+// a new audit.
+QByteArray fingerprint(const class Table &table, const Set &set);
 
 class Table {
 public:
@@ -52,6 +60,10 @@ public:
     const std::vector<Set> &sets() const { return m_sets; }
     void add(Set set);
     bool isEmpty() const { return m_sets.empty(); }
+    int romCount() const;        // <rom> and <disk> entries of all sets
+    // Leaves in each set's deviceRefs only the devices the table holds with
+    // entries: the others take memory and never matter to an audit.
+    void dropDeviceRefsWithoutEntries();
     QString build;               // the MAME build the table was read from
 
 private:
@@ -65,11 +77,17 @@ QString fileName(); // "kestrelan.roms"
 // Reads the machine list MAME wrote (a saved -listxml file). Throws
 // TextFile::ReadError on a file that cannot be read or that is not a list.
 Table readListXml(const QString &path, Progress *progress = nullptr);
+// The same for a file MAME is still writing, followed to its end; GROWING's
+// stop request (and PROGRESS's) ends it with TextFile::ReadError.
+Table readListXml(const QString &path, const GrowingFile &growing, Progress *progress = nullptr);
 
-// Writes and reads the table's own file; save replaces the file atomically.
+// Writes and reads the table's own file; save replaces the file atomically
+// and returns false when it could not (the old file then stays as it was).
 // load returns nothing for a missing file and throws TextFile::ReadError for
 // a damaged one.
-void save(const Table &table, const QString &path);
+bool save(const Table &table, const QString &path);
 std::optional<Table> load(const QString &path);
+// What to tell the user of a damaged or unreadable file: it is rebuilt by the next import.
+QString damagedMessage(const QString &path);
 
 } // namespace RomTable

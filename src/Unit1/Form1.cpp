@@ -38,6 +38,8 @@
 #include "unitFavorites/FavoritesMenu.h"
 #include "unitSoftwareList/frmSoftwareList.h"
 #include "unitCommandViewer/frmCommand.h"
+#include "unitRomAudit/RomAuditPanel.h"
+#include "unitRomAudit/frmRomAudit.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -52,6 +54,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -180,6 +183,13 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
         if (m_startupDone)
             checkMameOrigin();
     });
+    m_audit = new TfrmRomAudit(m_library, m_settings, m_programDir, *m_selection, new RomAuditJob(m_programDir, this), this);
+    m_audit->bindActions(action("actFRomAudit"), action("actRRomAudit"));
+    // The verdict's line closes the information panel: its fixed height leaves the panels' sizes as they were.
+    m_auditPanel = new RomAuditPanel(m_library.catalogue, [this](const QString &zip) { return m_audit->panelState(zip); }, Panel9);
+    static_cast<QGridLayout *>(Panel9->layout())->addWidget(m_auditPanel, 5, 0, 1, 3);
+    connect(m_audit->job(), &RomAuditJob::started, m_auditPanel, &RomAuditPanel::refresh);
+    connect(m_audit->job(), &RomAuditJob::finished, m_auditPanel, &RomAuditPanel::refresh);
     connectHandlers();
     connectSelectionRoad();
     // Placed where it was left before it is first shown: a window manager
@@ -213,7 +223,8 @@ void TForm1::connectSelectionRoad()
 {
     // The road of a selection, in its order: the window's own state, the
     // command viewer (also while it is hidden), the information area with the
-    // edit panel's fields and the status bar, the title editor, the history
+    // edit panel's fields and the status bar, the ROM audit's verdict beside
+    // it, the title editor, the history
     // memo, the screenshot, the software list, then the actions that depend
     // on the game.
     connect(m_selection, &Selection::changed, this, &TForm1::selectionChanged);
@@ -226,6 +237,7 @@ void TForm1::connectSelectionRoad()
     });
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
     connect(m_selection, &Selection::changed, m_playView, &PlayHistoryView::show);
+    connect(m_selection, &Selection::changed, m_auditPanel, &RomAuditPanel::show);
     connect(m_selection, &Selection::changed, m_titles, &TitleEditor::show);
     connect(m_selection, &Selection::changed, m_dat, &DatTextView::show);
     connect(m_selection, &Selection::changed, m_shots, &ScreenshotController::show);

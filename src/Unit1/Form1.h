@@ -47,6 +47,8 @@ class TfrmHttp;
 class MameOriginBar;
 class PlayRecorder;
 class PlayHistoryView;
+class TfrmRomAudit;
+class RomAuditPanel;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -91,6 +93,8 @@ public:
     TfrmCommand *commandViewer() const { return m_command; }
     TfrmHttp *cloudDialog() const { return m_http; }
     MameOriginBar *mameOriginBar() const { return m_origin; }
+    TfrmRomAudit *romAudit() const { return m_audit; }
+    RomAuditPanel *romAuditPanel() const { return m_auditPanel; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -230,4 +234,6 @@ private:
     TfrmCommand *m_command = nullptr;
     TfrmHttp *m_http = nullptr;
     MameOriginBar *m_origin = nullptr;
+    TfrmRomAudit *m_audit = nullptr;
+    RomAuditPanel *m_auditPanel = nullptr;
 };

@@ -21,6 +21,7 @@ void createMainActions(ActionRegistry &r)
     r.add("actFRSplit", "スプリットセットで検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_R), later);
     r.add("actFRMarge", "マージセットで検索(&M)", {}, later);
     r.add("actFSearchSample", "サンプルを検索(&P)", {}, later);
+    r.add("actFRomAudit", "ROM監査...", {}, later);
     r.add("actFCleanupSnaps", "スクリーンショットクリーナー", {}, later);
     r.add("actFWSaveMame32j", "mame32j.lstを保存...", QKeySequence(Qt::CTRL | Qt::Key_S), later);
     r.add("Action1", "最小化", QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -68,6 +69,7 @@ void createMainActions(ActionRegistry &r)
     // Lists, search and keys.
     r.add("actRCPlayEx", "他のプロファイルで起動", {}, later);
     r.add("actRRefine", "ソースで絞り込む(&S)");
+    r.add("actRRomAudit", "このゲームのROMを監査(&K)", {}, later);
     r.add("actROpenSrc", "GitHubを開く(&O)", QKeySequence(Qt::Key_F4), later);
     r.add("actDel", "設定ファイル削除", {}, later);
     r.add("actDelCfg", ".cfgファイル(&1)", {}, later);
@@ -114,6 +116,7 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     QMenu *rescan = file->addMenu(QStringLiteral("ROMを再検索(&O)"));
     r.menuItem(rescan, "actFRSplit");
     r.menuItem(rescan, "actFRMarge");
+    r.menuItem(file, "actFRomAudit", "ROM監査(&U)...");
     r.menuItem(file, "actFCleanupSnaps", "スクリーンショットクリーナー...(&Y)");
     file->addSeparator();
     r.menuItem(file, "actFWSaveMame32j", "mame32j.lstを保存(&M)...");
@@ -206,6 +209,8 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
         m->addSeparator();
         profiles = profilesMenu(m);
         r.menuItem(m, "actFRec");
+        if (gameList)
+            r.menuItem(m, "actRRomAudit");
         m->addSeparator();
         r.menuItem(m, "actRRefine");
         r.menuItem(m, "actROpenSrc");

@@ -6,6 +6,7 @@
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
 #include "Unit2/HashSoftlists.h"
+#include "Unit2/RomTableImport.h"
 #include "Unit2/SoftlistImport.h"
 
 #include <QDir>
@@ -486,6 +487,10 @@ Outcome run(const Options &o, Progress *progress)
     const MameOrigin::Stamp ran = MameOrigin::stampOf(o.mameExe);
     auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
+    // The ROM table comes from the same output, read beside the catalogue's parse.
+    std::unique_ptr<RomTableImport::Reader> romTable;
+    if (xmlError.isEmpty())
+        romTable = std::make_unique<RomTableImport::Reader>(xmlTmp, xml->growing);
     std::unique_ptr<MachineCount> listFull;
     if (xmlError.isEmpty() && o.previousMachines <= 0)
         listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, true); // only for the bar: it yields to the dumps
@@ -671,6 +676,9 @@ Outcome run(const Options &o, Progress *progress)
     if (r.ok)
         out.messages << r.messages; // what failed beside a catalogue that was written
     take(r);
+    if (out.ok)
+        out.messages << romTable->writeBeside(o.programDir);
+    romTable.reset();
     if (out.ok) {
         xml.reset();
         soft.reset();

@@ -211,6 +211,7 @@ private slots:
                                        QStringLiteral("&ArcadeDBで検索..."), QStringLiteral("—"),
                                        QStringLiteral("ROMを再検索(&O) >"), QStringLiteral("  スプリットセットで検索(&S)"),
                                        QStringLiteral("  マージセットで検索(&M)"),
+                                       QStringLiteral("ROM監査(&U)..."),
                                        QStringLiteral("スクリーンショットクリーナー...(&Y)"), QStringLiteral("—"),
                                        QStringLiteral("mame32j.lstを保存(&M)..."), QStringLiteral("—"),
                                        QStringLiteral("最小化(&X)"), QStringLiteral("終了(&W)")}));
@@ -255,7 +256,8 @@ private slots:
                               QStringLiteral("  nvramフォルダ(&2)"), QStringLiteral("  autosaveファイル(&3)"),
                               QStringLiteral("  —"), QStringLiteral("  すべて(&A)")};
         QCOMPARE(list, QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"), QStringLiteral("他のプロファイルで起動 >"),
-                                    QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("—"),
+                                    QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("このゲームのROMを監査(&K)"),
+                                    QStringLiteral("—"),
                                     QStringLiteral("ソースで絞り込む(&S)"), QStringLiteral("GitHubを開く(&O)"),
                                     QStringLiteral("&Testersで検索..."), QStringLiteral("&ArcadeDBで検索..."),
                                     QStringLiteral("—")}) + del

@@ -1,4 +1,6 @@
+#include "Common/AuditVerdicts.h"
 #include "Common/CatalogueFile.h"
+#include "Common/RomTable.h"
 #include "Common/Progress.h"
 #include "TestUtil.h"
 #include "Unit2/CatalogueBuilder.h"
@@ -170,6 +172,42 @@ private slots:
         QCOMPARE(CatalogueFile::load(QDir(dir).filePath("kestrelan.data"), c), 0);
         QCOMPARE(c.size(), 5);
         QCOMPARE(c.versionText, QString("0.251 "));
+        // The ROM table of the same list lies beside it.
+        const std::optional<RomTable::Table> roms = RomTable::load(QDir(dir).filePath(RomTable::fileName()));
+        QVERIFY(roms);
+        QCOMPARE(int(roms->sets().size()), 5);
+        QCOMPARE(roms->build, QString("0.251"));
+    }
+
+    void importMarksChangedVerdictsStale()
+    {
+        QTemporaryDir dir;
+        // Verdicts of an audit against other entries for alpha, and the ones of this list for beta.
+        RomTable::Table table;
+        RomTable::Set beta;
+        beta.name = "beta";
+        beta.description = "beta";
+        beta.sourceFile = "t.cpp";
+        table.add(beta);
+        RomTable::Set alpha = beta;
+        alpha.name = "alpha";
+        RomTable::Rom rom;
+        rom.name = "a.bin";
+        rom.size = 16;
+        rom.crc = 0x12345678;
+        alpha.roms.push_back(rom);
+        table.add(alpha);
+        RomAudit::Options none;
+        RomAudit::StoredVerdicts verdicts;
+        verdicts.store(RomAudit::run(table, {"alpha", "beta"}, none), table, RomAudit::Depth::Quick);
+        const QString path = dir.filePath(RomAudit::StoredVerdicts::fileName());
+        QVERIFY(verdicts.save(path));
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), false), nullptr);
+        QVERIFY2(out.ok && out.messages.isEmpty(), qPrintable(out.messages.join('\n')));
+        RomAudit::StoredVerdicts after;
+        QVERIFY(after.load(path));
+        QVERIFY(after.find("alpha")->stale);
+        QVERIFY(!after.find("beta")->stale);
     }
 
     void withoutSoftlistsOnlyListXmlRuns()
@@ -193,6 +231,7 @@ private slots:
         QCOMPARE(out.messages,
                  (QStringList{SoftlistImport::failedMessage(), CatalogueBuilder::listXmlFailedMessage()}));
         QCOMPARE(TestUtil::readFile(dir.filePath("kestrelan.data")), QByteArray("previous"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(RomTable::fileName())));
         // The temporary files of a failed run stay for a look.
         QVERIFY(QFileInfo::exists(dir.filePath("listxml.tmp")));
         QVERIFY(QFileInfo::exists(dir.filePath("listsoftware.tmp")));

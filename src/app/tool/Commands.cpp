@@ -55,6 +55,11 @@ const std::vector<Command> &commands()
          "Scans the ROM folders (merged or split sets), then the samples; saves the flags and prints "
          "\"ROM: N / M\" and \"Sample: N / M\" (M: records, and records with samples).",
          scanOptions, false, runScan},
+        {"audit", "[ZIP...] [--full] [--rompath DIRS]",
+         "Checks the named ROM sets (all without names) against the ROM table of the last import and prints "
+         "MAME's -verifyroms lines, then \"N romsets found, M were OK.\"; exit 0 when every set is good or best "
+         "available. The verdicts are kept for the window.",
+         auditOptions, false, runAudit},
         {"favorites", "[add ZIP]",
          "Prints the favourites menu (folders as [name], members indented, caption TAB zip); add ZIP adds ZIP "
          "to the favourites.",

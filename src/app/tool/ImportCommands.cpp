@@ -9,6 +9,7 @@
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
+#include "Unit2/RomTableImport.h"
 #include "Unit2/ImportRun.h"
 #include "Unit2/SoftlistImport.h"
 
@@ -111,9 +112,12 @@ int runParseListXml(const Call &call)
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
                                                         previousCatalogue(call.dir).versionText, &progress);
-        if (out.ok)
+        QStringList messages = out.messages;
+        if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
-        return report(out.ok, out.messages);
+            messages << RomTableImport::writeFromFile(call.args[0], call.dir);
+        }
+        return report(out.ok, messages);
     } catch (const TextFile::ReadError &e) {
         return report(false, {e.message(), CatalogueBuilder::listXmlFailedMessage()});
     }

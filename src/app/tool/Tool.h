@@ -104,6 +104,8 @@ QList<QCommandLineOption> cleanOptions();
 int runShots(const Call &);
 int runScan(const Call &);
 QList<QCommandLineOption> scanOptions();
+int runAudit(const Call &);
+QList<QCommandLineOption> auditOptions();
 int runFavorites(const Call &);
 int runSoftlist(const Call &);
 QList<QCommandLineOption> softlistOptions();

@@ -1,0 +1,111 @@
+#include "Unit2/RomTableImport.h"
+
+#include "Common/AuditVerdicts.h"
+#include "Common/TextFile.h"
+
+#include <QDir>
+
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace RomTableImport {
+
+namespace {
+
+// The table is read beside MAME's run and the catalogue's parse, which
+// decide the import's time; it goes at a lower priority so that it never
+// takes their cores.
+void readBeside()
+{
+#if defined(Q_OS_LINUX)
+    const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, qMin(19, current + 10));
+#endif
+}
+
+QString failedMessage(const QString &reason)
+{
+    return QStringLiteral("ROM情報ファイルを作成できませんでした（%1）。ROM監査は次のデータ取り込みの後に使えます。").arg(reason);
+}
+
+} // namespace
+
+Reader::Reader(const QString &xmlPath, const GrowingFile &growing)
+{
+    m_growing.writerDone = growing.writerDone;
+    // An import that ends early (a failed parse, a stop) does not wait for MAME to end.
+    m_growing.stop = [this, stop = growing.stop] { return m_abandoned.load() || (stop && stop()); };
+    m_job = std::async(std::launch::async, [this, xmlPath] {
+        readBeside();
+        return RomTable::readListXml(xmlPath, m_growing);
+    });
+}
+
+Reader::~Reader()
+{
+    m_abandoned.store(true);
+    if (m_job.valid())
+        m_job.wait();
+}
+
+QStringList Reader::writeBeside(const QString &programDir)
+{
+    QString error;
+    const std::optional<RomTable::Table> table = take(&error);
+    if (!table)
+        return {failedMessage(error)};
+    return write(*table, programDir);
+}
+
+std::optional<RomTable::Table> Reader::take(QString *error)
+{
+    try {
+        return m_job.get();
+    } catch (const TextFile::ReadError &e) {
+        if (error)
+            *error = e.message();
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = QStringLiteral("メモリが足りません。");
+    }
+    return std::nullopt;
+}
+
+QStringList write(const RomTable::Table &table, const QString &programDir)
+{
+    QStringList messages;
+    const QDir dir(programDir);
+    const QString path = dir.filePath(RomTable::fileName());
+    if (!RomTable::save(table, path)) {
+        messages << failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)));
+        return messages;
+    }
+    const QString verdictsPath = dir.filePath(RomAudit::StoredVerdicts::fileName());
+    RomAudit::StoredVerdicts verdicts;
+    QString error;
+    if (!verdicts.load(verdictsPath, &error)) {
+        messages << error;
+        return messages;
+    }
+    if (verdicts.markStale(table) > 0 && !verdicts.save(verdictsPath))
+        messages << QStringLiteral("監査結果ファイル「%1」を書き込めません。").arg(QDir::toNativeSeparators(verdictsPath));
+    return messages;
+}
+
+QStringList writeFromFile(const QString &xmlPath, const QString &programDir)
+{
+    try {
+        return write(RomTable::readListXml(xmlPath), programDir);
+    } catch (const TextFile::ReadError &e) {
+        return {failedMessage(e.message())};
+    }
+}
+
+} // namespace RomTableImport

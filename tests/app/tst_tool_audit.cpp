@@ -1,0 +1,313 @@
+// kestrelan-tool audit against Debian's MAME: real machines, ROM files the
+// test writes on purpose (right length and CRC with other contents, a wrong
+// CRC, a cut file, none), and the two programs' output compared line for line.
+#include "Common/AuditVerdicts.h"
+#include "Common/RomFixtures.h"
+#include "Common/RomTable.h"
+#include "PictureArchiveWriter.h"
+#include "TestUtil.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace RomFixtures;
+
+namespace {
+
+const QString kMame = QStringLiteral("/usr/games/mame");
+
+// The machines of the cases, with their parents, BIOS sets and devices (MAME lists a machine's devices with it).
+const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",  "705p5prg",
+                            "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",    "kc_d004"};
+
+enum class Content { Right, WrongCrc, Short, Missing };
+
+// Contents for ROM: its length and CRC (MAME's -verifyroms looks no further), a CRC off by one, half its length.
+QByteArray contents(const RomTable::Rom &rom, Content c)
+{
+    const qsizetype size = qMax<qint64>(rom.size, 8);
+    switch (c) {
+    case Content::Right:
+        return withCrc(size, rom.crc.value_or(0));
+    case Content::WrongCrc:
+        return withCrc(size, rom.crc.value_or(0) ^ 1, 'w');
+    case Content::Short:
+        return withCrc(size / 2, 0x12345678);
+    case Content::Missing:
+        break;
+    }
+    return {};
+}
+
+struct Env {
+    const RomTable::Table *table;
+    QString root; // the rompath folder; "root/2" the second one
+    // The members for SET's ROMs: all right, except those named in CHANGES.
+    PictureArchiveWriter::Members members(const QString &set, const QHash<QString, Content> &changes = {}) const
+    {
+        PictureArchiveWriter::Members out;
+        const RomTable::Set *s = table->find(set);
+        if (!s)
+            return out;
+        for (const RomTable::Rom &r : s->roms) {
+            if (r.disk || r.status == RomTable::DumpStatus::NoDump || !r.merge.isEmpty())
+                continue;
+            const Content c = changes.value(r.name, Content::Right);
+            // A name the list gives twice (the same ROM in two regions) is one file.
+            const bool again = std::any_of(out.begin(), out.end(), [&r](const auto &m) { return m.first == r.name; });
+            if (c != Content::Missing && !again)
+                out.append({r.name, contents(r, c)});
+        }
+        return out;
+    }
+    void zip(const QString &set, const QHash<QString, Content> &changes = {}, const QString &folder = {}) const
+    {
+        QVERIFY(PictureArchiveWriter::writeZip((folder.isEmpty() ? root : folder) + u'/' + set + ".zip", members(set, changes)));
+    }
+    // The ROM named NAME of SET (index: the first ones of the list, for the cases that change them).
+    QString romName(const QString &set, int index) const
+    {
+        const RomTable::Set *s = table->find(set);
+        int i = 0;
+        for (const RomTable::Rom &r : s->roms) {
+            if (r.disk || !r.merge.isEmpty())
+                continue;
+            if (i++ == index)
+                return r.name;
+        }
+        return {};
+    }
+};
+
+struct Case {
+    const char *tag;
+    const char *set;
+    std::function<void(const Env &)> files;
+    bool onlyLengthAndCrcRight = false; // contents MAME takes for good whose SHA-1 is another
+};
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> all = {
+        {"good", "galaxian", [](const Env &e) { e.zip("galaxian"); }, true},
+        {"missing, wrong CRC, wrong length", "galaxian",
+         [](const Env &e) {
+             e.zip("galaxian", {{e.romName("galaxian", 0), Content::Missing},
+                                {e.romName("galaxian", 1), Content::Short},
+                                {e.romName("galaxian", 2), Content::WrongCrc}});
+         },
+         true},
+        {"plain folder", "galaxian",
+         [](const Env &e) {
+             for (const auto &[name, bytes] : e.members("galaxian"))
+                 QVERIFY(write(e.root + "/galaxian/" + name, bytes));
+         },
+         true},
+        {"7z", "galaxian",
+         [](const Env &e) { QVERIFY(PictureArchiveWriter::write7z(e.root + "/galaxian.7z", e.members("galaxian"))); }, true},
+        {"split over two rompath folders", "galaxian",
+         [](const Env &e) {
+             PictureArchiveWriter::Members m = e.members("galaxian");
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/galaxian.zip", m.mid(0, 3)));
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/2/galaxian.zip", m.mid(3)));
+         },
+         true},
+        {"member under another name", "galaxian",
+         [](const Env &e) {
+             PictureArchiveWriter::Members m = e.members("galaxian");
+             m[0].first = "renamed.bin";
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/galaxian.zip", m));
+         },
+         true},
+        {"nothing", "galaxian", [](const Env &) {}, false},
+        {"clone with its parent", "pacman",
+         [](const Env &e) {
+             e.zip("puckman");
+             e.zip("pacman");
+         },
+         true},
+        {"clone without its parent", "pacman", [](const Env &e) { e.zip("pacman"); }, true},
+        {"parent without the clone", "pacman", [](const Env &e) { e.zip("puckman"); }, true},
+        {"clone with a wrong ROM of its own", "pacman",
+         [](const Env &e) {
+             e.zip("puckman");
+             e.zip("pacman", {{e.romName("pacman", 0), Content::WrongCrc}});
+         },
+         true},
+        {"BIOS set missing", "ng_mv1", [](const Env &) {}, false},
+        {"BIOS set present", "ng_mv1", [](const Env &e) { e.zip("neogeo"); }, true},
+        {"BIOS set with a wrong ROM", "ng_mv1",
+         [](const Env &e) { e.zip("neogeo", {{e.romName("neogeo", 0), Content::WrongCrc}}); }, true},
+        {"BIOS set itself", "neogeo", [](const Env &e) { e.zip("neogeo", {{e.romName("neogeo", 3), Content::Short}}); },
+         true},
+        {"device ROM in the device's set", "705p5prg", [](const Env &e) { e.zip("m68705p5"); }, true},
+        {"device ROM in the machine's set", "705p5prg",
+         [](const Env &e) {
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/705p5prg.zip", e.members("m68705p5")));
+         },
+         true},
+        {"device ROM wrong", "705p5prg",
+         [](const Env &e) { e.zip("m68705p5", {{"bootstrap.bin", Content::WrongCrc}}); }, false},
+        {"device ROM cut short", "705p5prg", [](const Env &e) { e.zip("m68705p5", {{"bootstrap.bin", Content::Short}}); },
+         false},
+        {"device ROM missing", "705p5prg", [](const Env &) {}, false},
+        {"clone without its own ROMs, a wrong copy in the parent", "pacman",
+         [](const Env &e) {
+             QHash<QString, Content> wrong;
+             for (const RomTable::Rom &r : e.table->find("pacman")->roms)
+                 if (!r.merge.isEmpty())
+                     wrong.insert(r.merge, Content::WrongCrc);
+             e.zip("puckman", wrong);
+         },
+         true},
+        {"device alone", "m68705p5", [](const Env &e) { e.zip("m68705p5"); }, true},
+        {"bad dump", "mmd1", [](const Env &e) { e.zip("mmd1"); }, true},
+        {"bad dump with a wrong CRC", "mmd1", [](const Env &e) { e.zip("mmd1", {{"prom1.ic16", Content::WrongCrc}}); },
+         true},
+        {"no good dump known", "indy800", [](const Env &e) { e.zip("indy800"); }, true},
+        {"only entries without a dump", "4d30", [](const Env &) {}, false},
+        {"optional ROM missing", "kc_d004", [](const Env &) {}, false},
+        {"disk missing", "bhead2k", [](const Env &) {}, false},
+        {"disk of other contents", "bhead2k",
+         [](const Env &e) {
+             QVERIFY(write(e.root + "/bhead2k/" + e.table->find("bhead2k")->roms[0].name + ".chd",
+                           chdV5(QCryptographicHash::hash("other", QCryptographicHash::Sha1))));
+         },
+         false},
+        {"disk image cut short", "bhead2k",
+         [](const Env &e) {
+             QVERIFY(write(e.root + "/bhead2k/" + e.table->find("bhead2k")->roms[0].name + ".chd",
+                           chdV5(QCryptographicHash::hash("other", QCryptographicHash::Sha1)).left(124)));
+         },
+         false},
+    };
+    return all;
+}
+
+struct Output {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+QStringList linesOf(const QByteArray &text)
+{
+    QStringList out = QString::fromUtf8(text).split(u'\n');
+    while (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// MAME's report: its standard output, then the closing line it writes to its error output when a set is bad.
+Output mameVerify(const QString &set, const QStringList &romPaths, const QString &iniDir)
+{
+    QProcess p;
+    p.start(kMame, {"-inipath", iniDir, "-rompath", romPaths.join(u';'), "-verifyroms", set});
+    if (!p.waitForFinished(120000))
+        qFatal("mame -verifyroms did not finish");
+    return {p.exitCode(), linesOf(p.readAllStandardOutput()) + linesOf(p.readAllStandardError())};
+}
+
+// What full depth shows where quick depth shows a CRC: the same lines with the SHA-1 found beside it.
+QStringList withoutFoundSha1(QStringList lines)
+{
+    static const QRegularExpression sha1(QStringLiteral("^(   FOUND: CRC\\([0-9a-f]{8}\\)) SHA1\\([0-9a-f]{40}\\)$"));
+    for (QString &l : lines)
+        l.replace(sha1, QStringLiteral("\\1"));
+    return lines;
+}
+
+} // namespace
+
+class TestToolAudit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFileInfo(kMame).isExecutable())
+            QSKIP("Debian's MAME is not installed");
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("ini");
+        QDir(m_dir.path()).mkpath("program");
+        QProcess p;
+        p.setStandardOutputFile(m_dir.filePath("list.xml"));
+        p.start(kMame, QStringList{"-listxml"} + kMachines);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        m_table = RomTable::readListXml(m_dir.filePath("list.xml"));
+        for (const QString &m : kMachines)
+            QVERIFY2(m_table.find(m), qPrintable(m));
+        QVERIFY(RomTable::save(m_table, m_dir.filePath("program/" + RomTable::fileName())));
+    }
+
+    void printsWhatMamePrints_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(cases().size()); ++i)
+            QTest::addRow("%s: %s", cases()[size_t(i)].set, cases()[size_t(i)].tag) << i;
+    }
+    void printsWhatMamePrints()
+    {
+        QFETCH(int, index);
+        const Case &c = cases()[size_t(index)];
+        QTemporaryDir roms;
+        QVERIFY(QDir(roms.path()).mkpath("2"));
+        c.files(Env{&m_table, roms.path()});
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList paths{roms.path(), roms.filePath("2")};
+        const Output mame = mameVerify(c.set, paths, m_dir.filePath("ini"));
+        QVERIFY(!mame.lines.isEmpty());
+
+        const QStringList common{"--dir", m_dir.filePath("program"), "audit", c.set, "--rompath", paths.join(u';')};
+        const TestUtil::ToolRun quick = TestUtil::runTool(common);
+        QCOMPARE(linesOf(quick.out.toUtf8()), mame.lines);
+        QCOMPARE(quick.exitCode == 0, mame.exitCode == 0);
+
+        // Full depth reads the SHA-1 as well: where only the SHA-1 differs, it alone calls the set bad.
+        const TestUtil::ToolRun full = TestUtil::runTool(common + QStringList{"--full"});
+        QCOMPARE(full.exitCode == 0, mame.exitCode == 0 && !c.onlyLengthAndCrcRight);
+        if (!c.onlyLengthAndCrcRight)
+            QCOMPARE(withoutFoundSha1(linesOf(full.out.toUtf8())), mame.lines);
+    }
+
+    // The verdicts the tool found are there for the window afterwards.
+    void keepsTheVerdicts()
+    {
+        QTemporaryDir roms;
+        Env{&m_table, roms.path()}.zip("galaxian", {{Env{&m_table, roms.path()}.romName("galaxian", 2), Content::WrongCrc}});
+        const TestUtil::ToolRun run =
+            TestUtil::runTool({"--dir", m_dir.filePath("program"), "audit", "galaxian", "pacman", "--rompath", roms.path()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.endsWith("romset galaxian is bad\nromset \"pacman\" not found!\n1 romsets found, 0 were OK.\n"));
+        RomAudit::StoredVerdicts v;
+        QVERIFY(v.load(m_dir.filePath("program/" + RomAudit::StoredVerdicts::fileName())));
+        QCOMPARE(v.find("galaxian")->verdict, RomAudit::SetVerdict::Bad);
+        QCOMPARE(v.find("galaxian")->roms.size(), size_t(1));
+        QCOMPARE(v.find("pacman")->verdict, RomAudit::SetVerdict::NotFound);
+    }
+
+    void reportsAMissingOrDamagedTable()
+    {
+        QTemporaryDir dir;
+        TestUtil::ToolRun run = TestUtil::runTool({"--dir", dir.path(), "audit", "galaxian"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains(RomTable::fileName()));
+        QVERIFY(write(dir.filePath(RomTable::fileName()), "KSTROMS\nnot a table"));
+        run = TestUtil::runTool({"--dir", dir.path(), "audit", "galaxian"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.trimmed(), RomTable::damagedMessage(dir.filePath(RomTable::fileName())));
+        QVERIFY(run.out.isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    RomTable::Table m_table;
+};
+
+QTEST_GUILESS_MAIN(TestToolAudit)
+#include "tst_tool_audit.moc"
