@@ -187,7 +187,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_audit->bindActions(action("actFRomAudit"), action("actRRomAudit"));
     // The verdict's line closes the information panel: its fixed height leaves the panels' sizes as they were.
     m_auditPanel = new RomAuditPanel(m_library.catalogue, [this](const QString &zip) { return m_audit->panelState(zip); }, Panel9);
-    static_cast<QGridLayout *>(Panel9->layout())->addWidget(m_auditPanel, 5, 0, 1, 3);
+    auto *infoGrid = static_cast<QGridLayout *>(Panel9->layout());
+    infoGrid->addWidget(m_auditPanel, infoGrid->rowCount(), 0, 1, 3);
     connect(m_audit->job(), &RomAuditJob::started, m_auditPanel, &RomAuditPanel::refresh);
     connect(m_audit->job(), &RomAuditJob::finished, m_auditPanel, &RomAuditPanel::refresh);
     connectHandlers();
