@@ -34,6 +34,8 @@ inline QString built(const char *relative)
 #define FAKE_MAME TestUtil::built("fake_mame" KESTRELAN_EXE_SUFFIX)
 #define RECORDER TestUtil::built("recorder" KESTRELAN_EXE_SUFFIX)
 #define SAVE_LOOP TestUtil::built("save_loop" KESTRELAN_EXE_SUFFIX)
+#define PLAY_FOR TestUtil::built("play_for" KESTRELAN_EXE_SUFFIX)
+#define PLAY_HOST TestUtil::built("play_host" KESTRELAN_EXE_SUFFIX)
 #define PEAK_RSS TestUtil::built("peak_rss" KESTRELAN_EXE_SUFFIX)
 #define KESTRELAN_BINARY_DIR TestUtil::built("..")
 

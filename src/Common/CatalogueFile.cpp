@@ -3,6 +3,7 @@
 #include "Common/TextFile.h"
 
 #include <charconv>
+#include <cstring>
 #include <future>
 
 using TextFile::fieldText;
@@ -153,10 +154,27 @@ QString startupMessage(int result)
 namespace {
 
 // One record line straight into UTF-8: no line text, no number texts, no
-// copies of the fields. The catalogue's field order lives here only.
+// copies of the fields. The catalogue's field order lives here only. Room
+// for the longest line the record can make is taken first, and the bytes are
+// put in place by hand: appending each piece to the array cost more than the
+// conversion itself.
 class RecordBytes {
 public:
-    explicit RecordBytes(QByteArray &out) : m_out(out) {}
+    RecordBytes(QByteArray &out, const TRecordset &r) : m_out(out), m_begin(out.size())
+    {
+        // A UTF-16 unit makes at most three bytes; the numbers, flags and tabs take under 200.
+        qsizetype units = 0;
+        for (const QString *t : {&r.ZipName, &r.DescE, &r.Maker, &r.Year, &r.CloneOf, &r.RomOf, &r.SampleOf,
+                                 &r.CPUs, &r.Sounds, &r.Screens, &r.Source, &r.CHD})
+            units += t->size();
+        const qsizetype room = m_begin + 3 * units + 256;
+        if (out.capacity() < room)
+            out.reserve(qMax(room, out.capacity() * 2));
+        out.resize(room);
+        m_at = out.data() + m_begin;
+    }
+    // Gives back the room not used.
+    ~RecordBytes() { m_out.resize(m_at - m_out.data()); }
 
     void text(const QString &t)
     {
@@ -167,34 +185,43 @@ public:
             ++i;
         if (i == n) {
             // ASCII, as nearly every field is: each character is its byte.
-            const qsizetype at = m_out.size();
-            m_out.resize(at + n);
-            char *d = m_out.data() + at;
             for (qsizetype k = 0; k < n; ++k) {
                 const char16_t c = p[k].unicode();
-                d[k] = (c == u'\t' || c == u'\r' || c == u'\n') ? ' ' : static_cast<char>(c);
+                m_at[k] = (c == u'\t' || c == u'\r' || c == u'\n') ? ' ' : static_cast<char>(c);
             }
+            m_at += n;
         } else {
-            m_out += fieldText(t).toUtf8();
+            const QByteArray utf8 = fieldText(t).toUtf8();
+            std::memcpy(m_at, utf8.constData(), static_cast<size_t>(utf8.size()));
+            m_at += utf8.size();
         }
     }
-    void number(long long v)
+    void number(long long v) { m_at = std::to_chars(m_at, m_at + 24, v).ptr; }
+    void flag(bool b)
     {
-        char buf[24];
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-        (void)ec;
-        m_out.append(buf, end - buf);
+        if (b) {
+            *m_at++ = '-';
+            *m_at++ = '1';
+        } else {
+            *m_at++ = '0';
+        }
     }
-    void flag(bool b) { m_out += b ? "-1" : "0"; }
-    void tab() { m_out += '\t'; }
+    void tab() { *m_at++ = '\t'; }
+    void lineEnd()
+    {
+        *m_at++ = '\r';
+        *m_at++ = '\n';
+    }
 
 private:
     QByteArray &m_out;
+    qsizetype m_begin;
+    char *m_at = nullptr;
 };
 
 void appendRecord(QByteArray &out, const TRecordset &r)
 {
-    RecordBytes b(out);
+    RecordBytes b(out, r);
     for (const QString *t : {&r.ZipName, &r.DescE, &r.Maker, &r.Year, &r.CloneOf, &r.RomOf, &r.SampleOf}) {
         b.text(*t);
         b.tab();
@@ -224,7 +251,7 @@ void appendRecord(QByteArray &out, const TRecordset &r)
         b.tab();
     }
     b.flag(r.isMechanical);
-    out += "\r\n";
+    b.lineEnd();
 }
 
 } // namespace
@@ -263,9 +290,9 @@ bool write(const QString &path, const Catalogue &catalogue)
         bytes += l.toUtf8();
         bytes += "\r\n";
     }
-    bytes += encode(0, n / 2);
-    bytes += later.get();
-    return TextFile::writeBytes(path, bytes);
+    // The parts go to the file one after the other, not joined first.
+    const QByteArray first = encode(0, n / 2);
+    return TextFile::writeBytes(path, {bytes, first, later.get()});
 }
 
 } // namespace CatalogueFile

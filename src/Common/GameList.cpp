@@ -190,7 +190,10 @@ void GameList::computeOrder()
                                             &m_rankYear,    &m_rankCloneOf,
                                             &m_rankSource};
     const SortKeys keys = m_keys;
+    const bool lead = m_leadDirection != 0 && m_lead.size() == size_t(n);
     std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        if (lead && m_lead[size_t(a)] != m_lead[size_t(b)])
+            return m_leadDirection > 0 ? m_lead[size_t(a)] < m_lead[size_t(b)] : m_lead[size_t(a)] > m_lead[size_t(b)];
         for (qint8 key : keys) {
             const int k = key < 0 ? -key : key;
             if (k < 1 || k > 6)
@@ -220,6 +223,14 @@ void GameList::setEnglish(bool english)
 void GameList::setSortKeys(const SortKeys &keys)
 {
     m_keys = keys;
+    computeOrder();
+    resort();
+}
+
+void GameList::setLeadKey(std::vector<qint64> values, int direction)
+{
+    m_lead = std::move(values);
+    m_leadDirection = direction;
     computeOrder();
     resort();
 }

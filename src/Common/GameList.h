@@ -72,6 +72,11 @@ public:
     // "1,2,3,4,5,6" as sort_history writes it; false for text that is not six keys.
     static bool parseSortKeys(const QString &text, SortKeys &keys);
 
+    // A key before the six: one value per record, ascending (1) or descending
+    // (-1); 0 or values of another catalogue leave the six keys alone.
+    void setLeadKey(std::vector<qint64> values, int direction);
+    int leadDirection() const { return m_leadDirection; }
+
     // The keys belong to the catalogue as it is now.
     bool keysReady() const;
 
@@ -91,6 +96,8 @@ private:
     bool m_english = false;
     bool m_englishKeysValid = false;
     SortKeys m_keys{1, 2, 3, 4, 5, 6};
+    std::vector<qint64> m_lead;
+    int m_leadDirection = 0;
 
     // Rank of each record under each comparison (equal texts, equal ranks).
     std::vector<quint32> m_rankKana, m_rankDescE, m_rankZip, m_rankMaker, m_rankYear, m_rankCloneOf, m_rankSource;

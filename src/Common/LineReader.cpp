@@ -79,7 +79,7 @@ bool LineReader::fill()
     return true;
 }
 
-bool LineReader::next(QByteArrayView &line)
+bool LineReader::nextAfterFill(QByteArrayView &line)
 {
     if (!m_open)
         return false;

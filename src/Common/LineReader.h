@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -38,9 +39,25 @@ public:
     qint64 position() const { return m_consumed; }
 
     // The next line, valid until the next call; false at the end of the file.
-    bool next(QByteArrayView &line);
+    bool next(QByteArrayView &line)
+    {
+        // Called for every line: the common case, a whole line in the buffer, is inlined.
+        if (m_pos < m_end) {
+            const char *from = m_buffer.data() + m_pos;
+            const void *nl = std::memchr(from, '\n', static_cast<size_t>(m_end - m_pos));
+            if (nl) {
+                const qsizetype len = static_cast<const char *>(nl) - from;
+                line = QByteArrayView(from, len > 0 && from[len - 1] == '\r' ? len - 1 : len);
+                m_consumed += len + 1;
+                m_pos += len + 1;
+                return true;
+            }
+        }
+        return nextAfterFill(line);
+    }
 
 private:
+    bool nextAfterFill(QByteArrayView &line);
     bool fill();
     qint64 readBlock(char *to, qint64 want);
 

@@ -235,13 +235,24 @@ QStringView trimmed(QStringView text)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
+    return writeBytes(path, QList<QByteArray>{bytes});
+}
+
+bool writeBytes(const QString &path, const QList<QByteArray> &parts)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // A write that fits the device's buffer only reaches the disk at the
     // flush, and commit() does not look at a failed flush: it would rename a
     // short file into place. So the flush is checked here, before commit.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    for (const QByteArray &bytes : parts) {
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

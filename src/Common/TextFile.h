@@ -73,6 +73,8 @@ QStringView trimmed(QStringView text);
 // Returns false (and leaves the old file as it was) when it cannot be written.
 bool writeLines(const QString &path, const QStringList &lines, Encoding encoding);
 bool writeBytes(const QString &path, const QByteArray &bytes);
+// The same for a file made of PARTS, in order.
+bool writeBytes(const QString &path, const QList<QByteArray> &parts);
 
 // Number forms shared by the program's files. Each throws ReadError on text
 // that is not a number of that form.

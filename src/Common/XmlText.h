@@ -7,8 +7,7 @@
 // read line by line rather than parsed as XML.
 namespace XmlText {
 
-// Position of NEEDLE in HAYSTACK, or -1; the C library's search where there
-// is one, which is much quicker than a general one on short lines.
+// Position of the first NEEDLE in HAYSTACK, or -1; made for short lines.
 qsizetype find(QByteArrayView haystack, QByteArrayView needle);
 inline bool contains(QByteArrayView haystack, QByteArrayView needle) { return find(haystack, needle) >= 0; }
 

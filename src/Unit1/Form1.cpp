@@ -18,6 +18,9 @@
 #include "Unit1/JoystickPoller.h"
 #include "Unit1/LaunchController.h"
 #include "Unit1/MainStatusBar.h"
+#include "Unit1/MameOriginBar.h"
+#include "Unit1/PlayHistoryView.h"
+#include "Common/PlayRecorder.h"
 #include "Unit1/ScanController.h"
 #include "Unit1/SortArrow.h"
 #include "Unit1/WindowSnapper.h"
@@ -38,6 +41,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -114,6 +118,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_filters = new FilterBar({cmbEtc, cmbYear, cmbMaker, cmbCPU, cmbSound, cmbVersion}, this);
     m_launch = new LaunchController(this, m_settings, m_programDir, m_actions.all(), ComboBox1, this);
     m_launch->setCatalogue(&m_library.catalogue);
+    m_plays = new PlayRecorder(m_programDir, this);
+    m_launch->setRecorder(m_plays);
     m_dat = new DatTextView(m_library.catalogue, m_library.dats, m_settings, Memo1, action("actHistoryFont"), this);
     m_shots = new ScreenshotController(m_library.catalogue, m_settings, m_programDir, m_actions.all(), Image1,
                                        [this](int width, int height) {
@@ -134,6 +140,14 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_favMenu = new FavoritesMenu(this, m_favorites, m_library.catalogue, m_settings, m_programDir, m_actions.all(),
                                   m_menus.favorites, m_launch, this);
     m_favMenu->english = [this] { return EnglishTitles; };
+    m_playView = new PlayHistoryView(*m_plays, m_library.catalogue, m_library.list, m_model, m_settings, m_programDir,
+                                     m_launch, {ListView1, m_menus.recent, Panel9}, this);
+    m_playView->english = [this] { return EnglishTitles; };
+    m_playView->reordered = [this] {
+        const int row = m_library.list.rowOfZip(CurrentZip);
+        if (row >= 0)
+            selectListRow(row, true);
+    };
     m_scan = new ScanController(this, m_library.catalogue, m_settings, m_programDir, m_actions.all(), this);
     connect(m_scan, &ScanController::scanned, this, [this] {
         m_model->refresh();
@@ -147,6 +161,20 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_command = new TfrmCommand(m_programDir);
     m_command->bindAction(action("actVCommand"));
     m_http = new TfrmHttp(m_programDir, m_settings, this);
+    m_origin = new MameOriginBar(m_programDir, this);
+    if (auto *box = qobject_cast<QBoxLayout *>(m_mainSplit->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(m_mainSplit), m_origin);
+    connect(m_origin, &MameOriginBar::importRequested, action("actOUpdateRes"), &QAction::trigger);
+    connect(m_origin, &MameOriginBar::notice, StatusBar1, [this](const QString &text) {
+        if (text.isEmpty())
+            StatusBar1->clearMessage();
+        else
+            StatusBar1->showMessage(text);
+    });
+    connect(m_launch, &LaunchController::profileChanged, this, [this] {
+        if (m_startupDone)
+            checkMameOrigin();
+    });
     connectHandlers();
     connectSelectionRoad();
     // Placed where it was left before it is first shown: a window manager
@@ -192,6 +220,7 @@ void TForm1::connectSelectionRoad()
         m_command->LoadCommand(r.ZipName, c.hasRecord(r.MasterID) ? c[r.MasterID].ZipName : r.ZipName);
     });
     connect(m_selection, &Selection::changed, m_info, &GameInfoView::show);
+    connect(m_selection, &Selection::changed, m_playView, &PlayHistoryView::show);
     connect(m_selection, &Selection::changed, m_titles, &TitleEditor::show);
     connect(m_selection, &Selection::changed, m_dat, &DatTextView::show);
     connect(m_selection, &Selection::changed, m_shots, &ScreenshotController::show);
@@ -497,7 +526,7 @@ void TForm1::toggleHide(bool &flag)
 void TForm1::columnClicked(int logical)
 {
     GameList &list = m_library.list;
-    if (list.rows().empty())
+    if (m_playView->columnClicked(logical) || list.rows().empty())
         return;
     SortKeys keys = list.sortKeys();
     GameList::columnClick(keys, GameList::keyOfCaption(m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString()));
@@ -514,6 +543,8 @@ void TForm1::columnClicked(int logical)
 
 void TForm1::SetSortMark(int key)
 {
+    if (m_playView && m_playView->showSortMark())
+        return;
     const int k = key < 0 ? -key : key;
     if (k < 1 || k > kGameListColumns) {
         ListView1->horizontalHeader()->setSortIndicatorShown(false);
@@ -605,17 +636,20 @@ void TForm1::gatherSettings()
     m_filters->state().store(s);
     s.sortKeys = m_library.list.sortKeys();
     s.englishDesc = EnglishTitles;
-    auto columns = [](QTableView *view, QList<int> &widths, QList<int> &order) {
+    // The settings keep the list's own columns only (the play history's are added after them).
+    auto columns = [](QTableView *view, QList<int> &widths, QList<int> &order, int count) {
         QHeaderView *h = view->horizontalHeader();
         widths.clear();
         order.clear();
-        for (int c = 0; c < h->count(); ++c)
+        for (int c = 0; c < count; ++c)
             widths << view->columnWidth(c);
-        for (int v = 0; v < h->count(); ++v)
-            order << h->logicalIndex(v);
+        for (int v = 0; v < h->count(); ++v) {
+            if (h->logicalIndex(v) < count)
+                order << h->logicalIndex(v);
+        }
     };
-    columns(ListView1, s.columnWidths, s.columnOrder);
-    columns(ListView2, s.slColumnWidths, s.slColumnOrder);
+    columns(ListView1, s.columnWidths, s.columnOrder, m_playView->column(PlayHistoryView::Count));
+    columns(ListView2, s.slColumnWidths, s.slColumnOrder, ListView2->horizontalHeader()->count());
     m_sw->gatherSettings(s);
 }
 
@@ -675,12 +709,16 @@ bool TForm1::FormShow()
         return false;
     }
     showReport(report);
+    const QString plays = m_plays->open();
+    if (!plays.isEmpty())
+        m_playView->showMessage(plays);
     const Favorites::ReadResult fav = Favorites::read(m_programDir);
     m_favorites = fav.lines;
     if (fav.truncated)
         QMessageBox::critical(this, QStringLiteral("Kestrelan"), Favorites::tooManyMessage());
     m_filters->fill(m_library.catalogue, m_library.versions);
     applySettings();
+    m_playView->restoreState(m_programDir);
     const QScreen *screen = QGuiApplication::primaryScreen();
     m_sw->applySettings(m_settings, geometry(), screen->geometry().width(),
                         screen->availableGeometry().y() + screen->availableGeometry().height());
@@ -718,7 +756,15 @@ bool TForm1::FormShow()
         activateWindow();
     Starting = false;
     m_startupDone = true;
+    checkMameOrigin();
     return true;
+}
+
+void TForm1::checkMameOrigin()
+{
+    const TMameExe *p = Launcher::currentProfile(m_settings);
+    const QString exe = p && !p->ExePath.isEmpty() ? Launcher::resolve(p->ExePath, m_programDir) : QString();
+    m_origin->check(exe, m_library.catalogue.versionText);
 }
 
 // After a cloud update that saved files: what was read from them is read again.
@@ -764,12 +810,14 @@ void TForm1::actOUpdateResExecute()
         return;
     }
     m_filters->fill(m_library.catalogue, m_library.versions);
+    m_playView->catalogueChanged();
     UpdateCaption();
     m_sw->reloadAfterImport(CurrentZip);
     UpdateListView();
     updateActions();
     QApplication::restoreOverrideCursor();
     showReport(report);
+    checkMameOrigin();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -814,6 +862,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         if (!SettingsFile::SaveSettings(m_programDir, m_settings, m_library.catalogue))
             QMessageBox::critical(this, QStringLiteral("Kestrelan"), QStringLiteral("設定ファイル書き込み失敗。"));
         m_sw->saveIni();
+        m_playView->saveState(m_programDir);
     }
     event->accept();
 }

@@ -43,6 +43,9 @@ class TfrmSoftwareList;
 class WindowSnapper;
 class TfrmCommand;
 class TfrmHttp;
+class MameOriginBar;
+class PlayRecorder;
+class PlayHistoryView;
 
 // The main window. It owns the program-wide state (the library, the
 // settings, the favourites, the selection) and wires the panels that show
@@ -77,12 +80,15 @@ public:
     TForm6 *screenshotCleaner() const { return m_cleaner; }
     FavoritesMenu *favoritesMenu() const { return m_favMenu; }
     ScanController *scanner() const { return m_scan; }
+    PlayRecorder *playRecorder() const { return m_plays; }
+    PlayHistoryView *playHistory() const { return m_playView; }
     const QStringList &favorites() const { return m_favorites; }
     TForm2 *importDialog() const { return m_form2; }
     TfrmSoftwareList *softwareList() const { return m_sw; }
     WindowSnapper *snapper() const { return m_snap; }
     TfrmCommand *commandViewer() const { return m_command; }
     TfrmHttp *cloudDialog() const { return m_http; }
+    MameOriginBar *mameOriginBar() const { return m_origin; }
     bool startupDone() const { return m_startupDone; }
     // The handler of errors that no handler caught.
     void unhandledError(const QString &message);
@@ -171,6 +177,8 @@ private:
     void selectListRow(int row, bool reselect);
     void UpdateCaption();
     void forgetCatalogue();
+    // Whether the catalogue is the current profile's MAME's; answered in the background.
+    void checkMameOrigin();
 
     QString m_programDir;
     Library m_library;
@@ -191,6 +199,8 @@ private:
     TForm6 *m_cleaner = nullptr;
     FavoritesMenu *m_favMenu = nullptr;
     ScanController *m_scan = nullptr;
+    PlayRecorder *m_plays = nullptr;
+    PlayHistoryView *m_playView = nullptr;
     bool m_startupDone = false;
     bool m_rebuilding = false;
     bool m_engRunning = false;
@@ -214,4 +224,5 @@ private:
     WindowSnapper *m_snap = nullptr;
     TfrmCommand *m_command = nullptr;
     TfrmHttp *m_http = nullptr;
+    MameOriginBar *m_origin = nullptr;
 };

@@ -36,7 +36,16 @@ int GameListModel::rowCount(const QModelIndex &parent) const
 
 int GameListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 6;
+    return parent.isValid() ? 0 : ownColumns() + static_cast<int>(m_extra.size());
+}
+
+int GameListModel::addColumn(ExtraColumn column)
+{
+    const int logical = columnCount();
+    beginInsertColumns(QModelIndex(), logical, logical);
+    m_extra.push_back(std::move(column));
+    endInsertColumns();
+    return logical;
 }
 
 int GameListModel::rowImage(const TRecordset &r)
@@ -84,14 +93,19 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return cellData(m_c, m_list.rows()[size_t(index.row())], index.row(), index.column(), role, m_english);
+    const int record = m_list.rows()[size_t(index.row())];
+    const int extra = index.column() - ownColumns();
+    if (extra >= 0 && extra < static_cast<int>(m_extra.size())
+        && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole || role == Qt::ToolTipRole))
+        return m_c.hasRecord(record) ? m_extra[size_t(extra)].data(record, role) : QVariant();
+    return cellData(m_c, record, index.row(), index.column(), role, m_english);
 }
 
 QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
-    return captions()[section];
+    return section < ownColumns() ? captions()[section] : m_extra[size_t(section - ownColumns())].caption;
 }
 
 FamilyListModel::FamilyListModel(const Catalogue &catalogue, QObject *parent)

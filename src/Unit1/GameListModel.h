@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 class GameList;
@@ -32,10 +33,22 @@ public:
     static int rowImage(const TRecordset &r);
     static QStringList captions();
 
+    // A column after the six, drawn by its owner: DATA gets the record and the role.
+    struct ExtraColumn {
+        QString caption;
+        std::function<QVariant(int record, int role)> data;
+    };
+    // Its logical index.
+    int addColumn(ExtraColumn column);
+
 private:
+    // The list's own columns, before the added ones.
+    static constexpr int ownColumns() { return 6; }
+
     const Catalogue &m_c;
     const GameList &m_list;
     bool m_english = false;
+    std::vector<ExtraColumn> m_extra;
 };
 
 // The family list of the edit panel.

@@ -1,6 +1,7 @@
 #include "Unit1/LaunchController.h"
 
 #include "Common/CurrentProfile.h"
+#include "Common/PlayRecorder.h"
 #include "unitSetting/SettingCopies.h"
 #include "unitSetting/frmSetting.h"
 
@@ -93,6 +94,7 @@ void LaunchController::profileSelected(int index)
     m_settings.profileNo = index;
     UpdateCaption();
     updateActions();
+    emit profileChanged();
 }
 
 void LaunchController::refillSelector()
@@ -139,14 +141,30 @@ void LaunchController::populateOtherProfileMenu(QMenu *submenu)
         const int index = static_cast<int>(i);
         connect(item, &QAction::triggered, this, [this, index] {
             if (m_listHasRows)
-                execute(Launcher::otherProfilePlan(m_settings, index, m_zip, m_programDir));
+                execute(Launcher::otherProfilePlan(m_settings, index, m_zip, m_programDir), run(m_zip, QString(), index));
         });
     }
     if (QAction *holder = action("actRCPlayEx"))
         submenu->setEnabled(holder->isEnabled());
 }
 
-void LaunchController::execute(const Launcher::Plan &plan)
+// The catalogue's name of the machine a recording plays.
+static QString playbackMachine(const Catalogue *catalogue, const QString &file)
+{
+    const QString name = Launcher::ReadInpGameName(file);
+    const int id = catalogue ? catalogue->FindZip(name) : -1;
+    return id >= 0 ? (*catalogue)[id].ZipName : name;
+}
+
+PlayRun LaunchController::run(const QString &zip, const QString &soft, int index) const
+{
+    const TMameExe *p = index < 0 ? Launcher::currentProfile(m_settings)
+        : index < static_cast<int>(m_settings.profiles.size()) ? &m_settings.profiles[size_t(index)]
+                                                               : nullptr;
+    return {zip, soft, p ? p->Title : QString()};
+}
+
+void LaunchController::execute(const Launcher::Plan &plan, const PlayRun &run)
 {
     if (plan.kind == Launcher::Plan::Nothing)
         return;
@@ -159,19 +177,21 @@ void LaunchController::execute(const Launcher::Plan &plan)
             showMessage(QMessageBox::Critical, QStringLiteral("Kestrelan"), plan.message);
         return;
     }
-    const QString error = Launcher::start(plan.process);
+    // MAME in a terminal that stays open: its end cannot be seen.
+    const QString error = m_recorder ? m_recorder->start(plan.process, run, !m_settings.userAltExe)
+                                     : Launcher::start(plan.process);
     if (!error.isEmpty())
         showMessage(QMessageBox::Critical, QStringLiteral("Kestrelan"), error);
 }
 
 void LaunchController::RunGame(const QString &zip)
 {
-    execute(Launcher::playPlan(m_settings, zip, m_programDir));
+    execute(Launcher::playPlan(m_settings, zip, m_programDir), run(zip));
 }
 
 void LaunchController::RunSoft(const QString &softName)
 {
-    execute(Launcher::softPlan(m_settings, m_zip, softName, m_programDir));
+    execute(Launcher::softPlan(m_settings, m_zip, softName, m_programDir), run(m_zip, softName));
 }
 
 void LaunchController::UpdateCaption()
@@ -215,7 +235,7 @@ void LaunchController::actFRecExecute()
     const QString file = chooseRecordFile(Launcher::proposedRecordName(m_settings, m_zip, m_programDir).path);
     if (file.isEmpty())
         return;
-    execute(Launcher::recordPlan(m_settings, m_zip, file, m_programDir));
+    execute(Launcher::recordPlan(m_settings, m_zip, file, m_programDir), run(m_zip));
 }
 
 void LaunchController::actFReplayExecute()
@@ -225,7 +245,8 @@ void LaunchController::actFReplayExecute()
     const QString file = chooseReplayFile(Launcher::playbackStartFolder(m_settings, m_programDir));
     if (file.isEmpty())
         return;
-    execute(Launcher::playbackPlan(m_settings, m_catalogue ? *m_catalogue : Catalogue(), file, m_programDir));
+    execute(Launcher::playbackPlan(m_settings, m_catalogue ? *m_catalogue : Catalogue(), file, m_programDir),
+            run(playbackMachine(m_catalogue, file), QString(), Launcher::playbackProfile(m_settings, file)));
 }
 
 void LaunchController::openSettings(int page)
@@ -245,6 +266,7 @@ void LaunchController::openSettings(int page)
         m_settings.profileNo = -1;
         emit captionChanged(QStringLiteral("Kestrelan"));
         updateActions();
+        emit profileChanged();
     }
     emit foldersChanged(applied.datChanged, applied.langChanged);
 }

@@ -14,6 +14,8 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QWidget;
+class PlayRecorder;
+struct PlayRun;
 class TfrmSetting;
 
 // The main window's side of launching MAME: the play, record, playback and
@@ -29,6 +31,8 @@ public:
 
     // The catalogue a recording's machine must belong to; none refuses every recording.
     void setCatalogue(const Catalogue *catalogue) { m_catalogue = catalogue; }
+    // Every start goes through RECORDER, which keeps the play history.
+    void setRecorder(PlayRecorder *recorder) { m_recorder = recorder; }
     // The catalogue's MAME version text, shown at the end of the caption.
     void setVersionText(const QString &text);
     // The selection changed: the zip name of the selected game (empty for none).
@@ -60,12 +64,16 @@ signals:
     // After the settings dialog's OK: the profiles and folders are the dialog's;
     // the main window reloads what depends on the folders.
     void foldersChanged(bool datChanged, bool langChanged);
+    // Another profile is current, or the settings dialog may have changed its executable.
+    void profileChanged();
 
 private:
     QAction *action(const char *name) const;
     void profileSelected(int index);
     void refillSelector();
-    void execute(const Launcher::Plan &plan);
+    void execute(const Launcher::Plan &plan, const PlayRun &run);
+    // The run of ZIP (and SOFT) with profile INDEX (the current one when -1).
+    PlayRun run(const QString &zip, const QString &soft = QString(), int index = -1) const;
     // Runs the update rule; whether actPlay (and with it record and playback) may run.
     bool playEnabled();
     void actPlayExecute();
@@ -83,4 +91,5 @@ private:
     bool m_listHasRows = false;
     bool m_fillingSelector = false;
     TfrmSetting *m_dialog = nullptr;
+    PlayRecorder *m_recorder = nullptr;
 };

@@ -101,6 +101,8 @@ MainMenus buildMainMenus(ActionRegistry &r, QMenuBar *bar, QWidget *owner)
     bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
     QMenu *file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     r.menuItem(file, "actPlay");
+    out.recent = file->addMenu(QStringLiteral("最近遊んだゲーム"));
+    out.recent->menuAction()->setObjectName(QStringLiteral("mnuRecentGames"));
     file->addSeparator();
     r.menuItem(file, "actFRec");
     r.menuItem(file, "actFReplay");

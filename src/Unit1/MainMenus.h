@@ -19,5 +19,7 @@ struct MainMenus {
     QMenu *otherProfiles4 = nullptr;
     // The favourites menu of the menu bar; its entries after the separator are built as it opens.
     QMenu *favorites = nullptr;
+    // "最近遊んだゲーム" of the file menu, built as it opens.
+    QMenu *recent = nullptr;
 };
 MainMenus buildMainMenus(ActionRegistry &registry, QMenuBar *bar, QWidget *owner);

@@ -16,6 +16,8 @@ MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
     setMinimumHeight(21);
     setMouseTracking(true);
     m_icons = InfoPanel::stripIcons(Catalogue(), -1);
+    // A message of the window takes the title panel until the next title.
+    connect(this, &QStatusBar::messageChanged, this, qOverload<>(&QWidget::update));
 }
 
 void MainStatusBar::setPanelText(int panel, const QString &text)
@@ -23,6 +25,9 @@ void MainStatusBar::setPanelText(int panel, const QString &text)
     if (m_texts[size_t(panel)] == text)
         return;
     m_texts[size_t(panel)] = text;
+    // A message gives the title panel back to the next game's title.
+    if (panel == Title)
+        clearMessage();
     update();
 }
 
@@ -58,7 +63,8 @@ void MainStatusBar::paintEvent(QPaintEvent *)
             p.drawRect(r.adjusted(0, 1, -2, -2));
             p.setPen(palette().windowText().color());
             const Qt::Alignment align = Qt::AlignHCenter | Qt::AlignTop;
-            p.drawText(r.adjusted(4, 2, -4, 0), align, m_texts[size_t(i)]);
+            const QString message = i == Title ? currentMessage() : QString();
+            p.drawText(r.adjusted(4, 2, -4, 0), align, message.isEmpty() ? m_texts[size_t(i)] : message);
         } else if (i == 4) {
             const qreal dpr = devicePixelRatioF();
             for (const InfoPanel::StripIcon &icon : m_icons)

@@ -161,20 +161,24 @@ std::vector<std::vector<int>> rowsHolding(const std::vector<MakerRow> &rows)
 
 std::vector<MakerRow> makerTable(const QStringList &pieces)
 {
-    QStringList sorted = pieces;
+    // Each text once, in the order first met, sorted stably: the rows come
+    // out as from sorting every piece and keeping each text's first place,
+    // at a small part of the comparisons (a few thousand texts, not tens of
+    // thousands of pieces).
+    QHash<QString, int> counts;
+    QStringList sorted;
+    for (const QString &p : pieces) {
+        int &count = counts[p];
+        if (count++ == 0)
+            sorted.append(p);
+    }
     QCollator collator = userCollator();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    QHash<QString, int> counts;
-    for (const QString &p : sorted)
-        ++counts[p];
     std::vector<MakerRow> rows;
-    QSet<QString> seen;
     for (const QString &p : sorted) {
-        if (p.isEmpty() || seen.contains(p))
-            continue;
-        seen.insert(p);
-        rows.push_back({p, counts.value(p), false});
+        if (!p.isEmpty())
+            rows.push_back({p, counts.value(p), false});
     }
 
     // A row absorbs every other row in which its name, followed by a blank,

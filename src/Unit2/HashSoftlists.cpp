@@ -8,7 +8,11 @@
 #include <archive_entry.h>
 #include <expat.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace HashSoftlists {
 
@@ -302,6 +306,79 @@ std::optional<Parsed> parseList(const QByteArray &xml, const QString &name, QStr
     return reader.parse(xml, reason);
 }
 
+// One list file's entry; nothing, and the FAILURE, when it does not parse.
+static std::optional<Folders::Entry> listEntry(const QByteArray &xml, const QString &name, const QString &where,
+                                               const Folders::Convert &convert, QString *failure)
+{
+    QString why;
+    const std::optional<Parsed> parsed = parseList(xml, name, &why);
+    if (!parsed) {
+        *failure = QStringLiteral("「%1」を解析できません（%2）。").arg(QDir::toNativeSeparators(where), why);
+        return std::nullopt;
+    }
+    Folders::Entry e;
+    e.items = parsed->items;
+    e.formSize = parsed->mameForm.size();
+    if (e.items > 0)
+        e.kept = convert ? convert(name, *parsed) : parsed->mameForm;
+    return e;
+}
+
+// The list files of one folder, read and converted by whichever thread takes
+// each first. Shared with the helping threads, which may come late.
+struct Folders::FileJobs {
+    struct Result {
+        std::optional<Entry> entry;
+        QString failure;
+    };
+    std::vector<QFileInfo> files;
+    std::vector<Result> results;
+    std::function<bool()> stop;
+    Convert convert;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t done = 0;
+
+    void work()
+    {
+        for (size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
+            // After a failure the later files need not be read: the first failure decides.
+            if (!failed.load())
+                read(files[i], results[i]);
+            if (!results[i].entry)
+                failed.store(true);
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            changed.notify_all();
+        }
+    }
+    void waitAll()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return done == files.size(); });
+    }
+    void read(const QFileInfo &file, Result &r)
+    {
+        if (stop && stop()) {
+            r.failure = QStringLiteral("中止しました。");
+            return;
+        }
+        QFile f(file.filePath());
+        if (!file.isFile() || !f.open(QIODevice::ReadOnly)) {
+            r.failure = QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath()));
+            return;
+        }
+        const QByteArray xml = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            r.failure = QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath()));
+            return;
+        }
+        r.entry = listEntry(xml, file.fileName().chopped(4), file.filePath(), convert, &r.failure);
+    }
+};
+
 Folders::Folders(QStringList folders, QString mameDir, Convert convert)
     : m_folders(std::move(folders)), m_mameDir(std::move(mameDir)), m_convert(std::move(convert))
 {
@@ -316,16 +393,11 @@ bool Folders::fail(const QString &reason)
 
 bool Folders::keep(Place &place, const QString &name, const QByteArray &xml, const QString &where)
 {
-    QString why;
-    const std::optional<Parsed> parsed = parseList(xml, name, &why);
-    if (!parsed)
-        return fail(QStringLiteral("「%1」を解析できません（%2）。").arg(QDir::toNativeSeparators(where), why));
-    Entry e;
-    e.items = parsed->items;
-    e.formSize = parsed->mameForm.size();
-    if (e.items > 0)
-        e.kept = m_convert ? m_convert(name, *parsed) : parsed->mameForm;
-    place.lists.insert(name, std::move(e));
+    QString failure;
+    std::optional<Entry> e = listEntry(xml, name, where, m_convert, &failure);
+    if (!e)
+        return fail(failure);
+    place.lists.insert(name, std::move(*e));
     if (place.archive)
         place.folded.insert(name.toLower(), name);
     return true;
@@ -370,21 +442,25 @@ bool Folders::readFolder(const QString &folder, const std::function<bool()> &sto
         dir.setSorting(QDir::Name);
         if (!info.isReadable() || !info.isExecutable())
             return fail(QStringLiteral("フォルダ「%1」を読めません。").arg(QDir::toNativeSeparators(folder)));
-        const QFileInfoList files = dir.entryInfoList();
-        for (const QFileInfo &file : files) {
-            if (stop && stop())
-                return fail(QStringLiteral("中止しました。"));
-            const QString fileName = file.fileName();
-            if (!fileName.endsWith(QLatin1String(".xml")))
-                continue; // the filter ignores case; MAME's file names do not
-            QFile f(file.filePath());
-            if (!file.isFile() || !f.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath())));
-            const QByteArray xml = f.readAll();
-            if (f.error() != QFileDevice::NoError)
-                return fail(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath())));
-            if (!keep(m_places.back(), fileName.chopped(4), xml, file.filePath()))
-                return false;
+        auto jobs = std::make_shared<FileJobs>();
+        for (const QFileInfo &file : dir.entryInfoList()) {
+            if (file.fileName().endsWith(QLatin1String(".xml")))
+                jobs->files.push_back(file); // the filter ignores case; MAME's file names do not
+        }
+        jobs->results.resize(jobs->files.size());
+        jobs->stop = stop;
+        jobs->convert = m_convert;
+        if (m_help && jobs->files.size() > 1)
+            m_help([jobs] { jobs->work(); });
+        jobs->work();
+        jobs->waitAll();
+        // The outcome is that of reading the files in order: the first failure counts.
+        Place &place = m_places.back();
+        for (size_t i = 0; i < jobs->files.size(); ++i) {
+            FileJobs::Result &r = jobs->results[i];
+            if (!r.entry)
+                return fail(r.failure);
+            place.lists.insert(jobs->files[i].fileName().chopped(4), std::move(*r.entry));
         }
     }
     // MAME's order in each folder: the file, then the same name in FOLDER.zip, then in FOLDER.7z.

@@ -57,7 +57,14 @@ public:
 
     QString reason() const { return m_reason; }
 
+    // Another thread may take a share of the files: for each folder, HELP is
+    // handed WORK, which reads and converts files until none is left. It may
+    // run on any thread, at once, later or not at all, also after read() ends.
+    using Help = std::function<void(std::function<void()> work)>;
+    void setHelp(Help help) { m_help = std::move(help); }
+
 private:
+    struct FileJobs;
     struct Place {
         QHash<QString, Entry> lists;     // by file or member name without ".xml"
         QHash<QString, QString> folded;  // lower-case name -> name, for archives
@@ -71,6 +78,7 @@ private:
     QStringList m_folders;
     QString m_mameDir;
     Convert m_convert;
+    Help m_help;
     std::vector<Place> m_places; // in MAME's order of looking
     QString m_reason;
     QString m_above; // an archive above a folder, where MAME would also look

@@ -1,6 +1,7 @@
 #include "Unit2/ImportRun.h"
 
 #include "Common/LineReader.h"
+#include "Common/MameOrigin.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
 #include "Unit2/CatalogueBuilder.h"
@@ -300,6 +301,57 @@ private:
     bool m_set = false;
 };
 
+// A second pair of hands for the hash folders' read, at the import's own
+// priority: it starts on the work handed to it once READY says that nothing
+// of MAME's is left to yield to, so that the read is not left to the lower
+// priority when it is the last thing to wait for.
+class LateHelp {
+public:
+    explicit LateHelp(std::function<bool()> ready) : m_thread([this, ready] { loop(ready); }) {}
+    ~LateHelp()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void add(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work.push_back(std::move(work));
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void loop(const std::function<bool()> &ready)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // READY has no signal of its own: it is asked now and then.
+        while (!m_closing && !ready())
+            m_changed.wait_for(lock, std::chrono::milliseconds(10));
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_work.empty(); });
+            if (m_work.empty())
+                return;
+            const std::function<void()> work = std::move(m_work.front());
+            m_work.erase(m_work.begin());
+            lock.unlock();
+            work();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::function<void()>> m_work;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
 // The software lists from MAME's hash folders; FALLBACK when -listsoftware
 // must run instead, with the REASON to show.
 struct HashStep {
@@ -313,7 +365,7 @@ struct HashStep {
 // cannot be sure of sends the import back to -listsoftware.
 HashStep readHashFolders(const Options &o, const QString &mameDir, Progress &softProgress,
                          const ListXmlParser::Counters &counters, const NamedLists &named,
-                         std::atomic<int> &listsRead, const std::function<bool()> &stop)
+                         std::atomic<int> &listsRead, const std::function<bool()> &stop, LateHelp &help)
 {
     runBeside();
     HashStep h;
@@ -348,6 +400,7 @@ HashStep readHashFolders(const Options &o, const QString &mameDir, Progress &sof
     HashSoftlists::Folders hash(*folders, mameDir, [&softProgress](const QString &, const HashSoftlists::Parsed &parsed) {
         return SoftlistImport::convertListText(parsed.mameForm, &softProgress);
     });
+    hash.setHelp([&help](std::function<void()> work) { help.add(std::move(work)); });
     if (!hash.read(stop))
         return fallback(hash.reason());
 
@@ -430,6 +483,8 @@ Outcome run(const Options &o, Progress *progress)
     else
         softDone.set();
 
+    // What runs, as it is before it runs.
+    const MameOrigin::Stamp ran = MameOrigin::stampOf(o.mameExe);
     auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
     // The ROM table comes from the same output, read beside the catalogue's parse.
@@ -442,10 +497,13 @@ Outcome run(const Options &o, Progress *progress)
 
     // The software lists: read from MAME's hash folders beside the machine
     // list, or, where that cannot be trusted, MAME's own -listsoftware.
+    std::unique_ptr<LateHelp> hashHelp; // (outlives the read that hands it work)
     std::future<HashStep> hashJob;
     if (o.softlist) {
+        // (made here, so that its thread has the import's priority, not the lowered one)
+        hashHelp = std::make_unique<LateHelp>([&counters] { return counters.read.load(); });
         hashJob = std::async(std::launch::async, [&] {
-            return readHashFolders(o, mameDir, softProgress, counters, named, listsRead, stop);
+            return readHashFolders(o, mameDir, softProgress, counters, named, listsRead, stop, *hashHelp);
         });
     }
     std::unique_ptr<Dump> soft;
@@ -612,6 +670,9 @@ Outcome run(const Options &o, Progress *progress)
     out.machines = r.machines;
     if (r.stopped)
         return stopped();
+    // The catalogue is MAME's now, whatever became of the software lists.
+    if (r.ok && !MameOrigin::recordImport(o.programDir, ran, MameOrigin::listBuild(xmlTmp)))
+        out.messages << MameOrigin::writeFailedMessage(o.programDir);
     take(r);
     if (out.ok)
         out.messages << romTable->writeBeside(o.programDir);

@@ -31,43 +31,89 @@ Q_ALWAYS_INLINE bool startsWith(QByteArrayView line, const char *prefix, qsizety
 }
 #define STARTS(line, lit) startsWith(line, lit, qsizetype(sizeof(lit) - 1))
 
-inline bool contains(QByteArrayView line, const char *text)
+template <size_t N>
+inline bool contains(QByteArrayView line, const char (&text)[N])
 {
-    return XmlText::contains(line, QByteArrayView(text));
+    return XmlText::contains(line, QByteArrayView(text, qsizetype(N - 1)));
 }
 
 // The two tests that look through whole body lines run on millions of lines
-// that hold neither text. Sixteen places at a time are tested for the first
-// and the last character of the text, and only where both are right is the
-// rest compared: far quicker than a general search on such short lines.
-inline bool containsText(QByteArrayView line, const char *needle, qsizetype n)
-{
-    const char *s = line.data();
-    const qsizetype len = line.size();
-    qsizetype i = 0;
+// that hold neither text. Both texts are looked for in one pass, the first
+// time a line is asked about either: sixteen places at a time are tested for
+// each text's first and last character, and only where both are right is the
+// rest compared.
+class LineTexts {
+public:
+    explicit LineTexts(QByteArrayView line) : m_line(line) {}
+    bool sampleName()
+    {
+        scan();
+        return m_sample;
+    }
+    bool display()
+    {
+        scan();
+        return m_display;
+    }
+
+private:
+    static constexpr char kSample[] = "sample name";
+    static constexpr char kDisplay[] = "<display ";
+    static constexpr qsizetype kSampleSize = sizeof(kSample) - 1;
+    static constexpr qsizetype kDisplaySize = sizeof(kDisplay) - 1;
+
+    Q_ALWAYS_INLINE void at(qsizetype i)
+    {
+        const char *p = m_line.data() + i;
+        const qsizetype left = m_line.size() - i;
+        if (*p == 's' && left >= kSampleSize && std::memcmp(p, kSample, kSampleSize) == 0)
+            m_sample = true;
+        else if (*p == '<' && left >= kDisplaySize && std::memcmp(p, kDisplay, kDisplaySize) == 0)
+            m_display = true;
+    }
+    void scan()
+    {
+        if (m_scanned)
+            return;
+        m_scanned = true;
+        const char *s = m_line.data();
+        const qsizetype len = m_line.size();
+        qsizetype i = 0;
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[n - 1]);
-    for (; i + n - 1 + 16 <= len; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + n - 1));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            if (std::memcmp(s + i + bit + 1, needle + 1, static_cast<size_t>(n - 2)) == 0)
-                return true;
-            mask &= mask - 1;
+        // A block tests the places [AT, AT + 16) for both texts; IGNORED masks places already tested.
+        auto block = [&](qsizetype from, unsigned ignored) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from + kSampleSize - 1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from + kDisplaySize - 1));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                                _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('s')), _mm_cmpeq_epi8(e, _mm_set1_epi8('e'))),
+                                _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8(' '))))))
+                & ~ignored;
+            while (mask) {
+                at(from + __builtin_ctz(mask));
+                mask &= mask - 1;
+            }
+        };
+        // Blocks as long as every load stays inside the line; the last one overlaps the one before.
+        const qsizetype blocked = len - (kSampleSize - 1); // the places whose loads stay inside
+        if (blocked >= 16) {
+            for (; i + 16 <= blocked; i += 16)
+                block(i, 0);
+            if (i < blocked)
+                block(blocked - 16, ~(~0u << (i - (blocked - 16))));
+            i = blocked;
         }
-    }
 #endif
-    for (; i + n <= len; ++i) {
-        if (s[i] == needle[0] && std::memcmp(s + i, needle, static_cast<size_t>(n)) == 0)
-            return true;
+        // (no text starts where the shorter one does not fit)
+        for (; i + kDisplaySize <= len; ++i)
+            at(i);
     }
-    return false;
-}
-#define CONTAINS_TEXT(line, lit) containsText(line, lit, qsizetype(sizeof(lit) - 1))
+
+    QByteArrayView m_line;
+    bool m_scanned = false;
+    bool m_sample = false;
+    bool m_display = false;
+};
 
 // Every value read ends up in a TAB-separated line of the catalogue or of
 // _master.csv, where a TAB or a CR inside it would split the line.
@@ -139,6 +185,8 @@ private:
     void displayLine(QByteArrayView line);
     void finishMachine();
     bool nextLine(QByteArrayView &line);
+    const QString &clock(qint64 hz);
+    static void noteName(TextSet &names, QSet<QString> &met, const QString &name);
 
     LineReader m_reader;
     QString m_path;
@@ -150,6 +198,10 @@ private:
     Result m_result;
     TextSet m_cpuNames;
     TextSet m_soundNames;
+    // Chips repeat a few hundred names and clocks over tens of thousands of machines.
+    QSet<QString> m_cpuMet;
+    QSet<QString> m_soundMet;
+    QHash<qint64, QString> m_clocks;
     QSet<QString> m_softlistLines;
     TextFile::StringPool m_pool;
 };
@@ -308,6 +360,7 @@ void Parser::bodyLine(QByteArrayView line)
     // tests, and so which one a line meets first, stays as it is.
     const bool two = STARTS(line, "\t\t<");
     const char c = two && line.size() > 3 ? line[3] : '\0';
+    LineTexts texts(line);
     if (c == 'd' && STARTS(line, "\t\t<desc")) {
         r.DescE = XmlText::DecodeXmlEntities(text(elementText(line)));
     } else if (c == 'y' && STARTS(line, "\t\t<year")) {
@@ -335,7 +388,7 @@ void Parser::bodyLine(QByteArrayView line)
             r.LightGun = true;
         if (contains(line, "dial") || contains(line, "paddle") || contains(line, "stick") || contains(line, "trackball"))
             r.Analog = true;
-    } else if (CONTAINS_TEXT(line, "sample name")) {
+    } else if (texts.sampleName()) {
         if (r.SampleOf.isEmpty())
             r.SampleOf = r.ZipName;
     } else if (c == 'd' && STARTS(line, "\t\t<dr")) {
@@ -345,8 +398,8 @@ void Parser::bodyLine(QByteArrayView line)
     } else if (c == 'c' && STARTS(line, "\t\t<chip type=\"cpu\"")) {
         const QString name = text(attr(line, "name"));
         const QString tag = text(attr(line, "tag"));
-        m_cpuNames.insert(name);
-        QString entry = name + clockText(integer(line, "clock"));
+        noteName(m_cpuNames, m_cpuMet, name);
+        QString entry = name + clock(integer(line, "clock"));
         if (tag == QLatin1String("soundcpu"))
             entry += QStringLiteral(" (sound)");
         else if (tag == QLatin1String("audiocpu"))
@@ -360,18 +413,36 @@ void Parser::bodyLine(QByteArrayView line)
         const QString name = text(attr(line, "name"));
         if (name == QLatin1String("Speaker"))
             return;
-        m_soundNames.insert(name);
+        noteName(m_soundNames, m_soundMet, name);
         QString entry = name;
         if (contains(line, "clock"))
-            entry += clockText(integer(line, "clock"));
+            entry += clock(integer(line, "clock"));
         m_machine.sounds.append(entry);
-    } else if (CONTAINS_TEXT(line, "<display ")) {
+    } else if (texts.display()) {
         displayLine(line);
     } else if (c == 's' && STARTS(line, "\t\t<software")) {
         if (m_machine.softlistLine.isEmpty())
             m_machine.softlistLine = r.ZipName;
         m_machine.softlistLine += u'\t' + text(attr(line, "name"));
     }
+}
+
+const QString &Parser::clock(qint64 hz)
+{
+    auto it = m_clocks.find(hz);
+    if (it == m_clocks.end())
+        it = m_clocks.insert(hz, clockText(hz));
+    return it.value();
+}
+
+// A spelling met before is in the set already: the set's own look-up, which
+// folds the letter case first, is left for the new ones.
+void Parser::noteName(TextSet &names, QSet<QString> &met, const QString &name)
+{
+    if (met.contains(name))
+        return;
+    met.insert(name);
+    names.insert(name);
 }
 
 void Parser::driverLine(QByteArrayView line)
@@ -425,7 +496,7 @@ void Parser::featureLine(QByteArrayView line)
         {"\"palette\" status=\"imperfect\"", &TRecordset::Color, TGameStatus::gsImperfect},
     };
     for (const Rule &rule : rules) {
-        if (contains(line, rule.text)) {
+        if (XmlText::contains(line, QByteArrayView(rule.text))) {
             m_machine.r.*(rule.field) = rule.value;
             return;
         }
@@ -544,7 +615,10 @@ void cleanSoundText(QString &text)
     // Every replacement needs a "_" or a "&" to find.
     if (!text.contains(u'_') && !text.contains(u'&'))
         return;
-    XmlText::replaceAll(text, QStringLiteral("_"), QStringLiteral(" "));
+    // ("_" has no other letter case.)
+    text.replace(u'_', u' ');
+    if (!text.contains(u'&'))
+        return;
     XmlText::replaceAll(text, QStringLiteral("&quot;"), QStringLiteral("\""));
     XmlText::replaceAll(text, QStringLiteral("&amp;"), QStringLiteral("&"));
     XmlText::replaceAll(text, QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -555,8 +629,10 @@ void cleanCpuText(QString &text)
 {
     if (!text.contains(u'_') && !text.contains(u'&'))
         return;
-    XmlText::replaceAll(text, QStringLiteral("__big_"), QStringLiteral(" (big)"));
-    XmlText::replaceAll(text, QStringLiteral("__little_"), QStringLiteral(" (little)"));
+    if (text.contains(QLatin1String("__"))) {
+        XmlText::replaceAll(text, QStringLiteral("__big_"), QStringLiteral(" (big)"));
+        XmlText::replaceAll(text, QStringLiteral("__little_"), QStringLiteral(" (little)"));
+    }
     cleanSoundText(text);
 }
 

@@ -1,7 +1,9 @@
 // Stands in for MAME (and for the terminal) in the launch tests. Writes its
 // working folder and then each argument, one per line, to the file that
 // RECORDER_OUT names; the file appears complete (written aside, then renamed),
-// so a test can wait for it to exist.
+// so a test can wait for it to exist. It knows no version: "-version" alone
+// prints nothing and records nothing, so the window's check of its MAME at
+// start leaves the file to the launch a test waits for.
 //
 // Run as "-e PROGRAM ARGS..." with RECORDER_TERMINAL_OUT set, it records into
 // that file instead and then runs PROGRAM ARGS, as a terminal would.
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
         execvp(argv[2], argv + 2);
         return 127;
     }
+    if (argc == 2 && std::strcmp(argv[1], "-version") == 0)
+        return 0;
     const char *out = std::getenv("RECORDER_OUT");
     if (!out || !record(out, argc, argv))
         return 2;

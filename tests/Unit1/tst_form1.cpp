@@ -205,7 +205,7 @@ private slots:
             describe(bar->actions()[i]->menu(), out);
             return out;
         };
-        QCOMPARE(menu(0), QStringList({QStringLiteral("起動(&P)"), QStringLiteral("—"),
+        QCOMPARE(menu(0), QStringList({QStringLiteral("起動(&P)"), QStringLiteral("最近遊んだゲーム >"), QStringLiteral("—"),
                                        QStringLiteral("inpファイルを記録(&R)..."), QStringLiteral("inpファイルを再生(&L)..."),
                                        QStringLiteral("—"), QStringLiteral("&Testersで検索..."),
                                        QStringLiteral("&ArcadeDBで検索..."), QStringLiteral("—"),

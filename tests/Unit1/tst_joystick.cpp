@@ -1,6 +1,7 @@
 #include "Common/CatalogueFile.h"
 #include "TestUtil.h"
 #include "Unit1/Form1.h"
+#include "Common/PlayRecorder.h"
 #include "Unit1/JoystickPoller.h"
 #include "Unit1/KeyboardRepeat.h"
 #include "unitAbout/Form5.h"
@@ -73,6 +74,8 @@ private slots:
         SDL_JoystickSetVirtualButton(pad, 0, 0);
         QCOMPARE(QString::fromLocal8Bit(TestUtil::readFile(out)).split('\n', Qt::SkipEmptyParts).mid(1),
                  QStringList{"galaga"});
+        // The pad's start is in the play history like every other.
+        QCOMPARE(f.playRecorder()->history().figuresOf("galaga").count, 1);
 
         // The hat moves the selection only when asked to.
         f.action("actOJoyPOV")->trigger();

@@ -1,3 +1,4 @@
+#include "Common/PlayRecorder.h"
 #include "Unit1/LaunchController.h"
 #include "TestUtil.h"
 
@@ -202,6 +203,77 @@ private slots:
 
         r->c->RunSoft("smb");
         QCOMPARE(recorded(), (QStringList{m_work, "pacman", "smb", "-window"}));
+    }
+
+    // Every way of starting MAME leaves its run in the play history: machine,
+    // software item, profile; the end is seen unless MAME runs in a terminal.
+    void everyStartIsRecorded()
+    {
+        auto r = rig(0);
+        QTemporaryDir folder;
+        PlayRecorder recorder(folder.path());
+        r->c->setRecorder(&recorder);
+        r->c->fillProfileSelector();
+        r->c->setCurrentZip("pacman", true);
+        QStringList runs;
+        auto lastRun = [&] {
+            const PlayEntry &e = recorder.history().entries().back();
+            return e.machine + '|' + e.soft + '|' + e.profile;
+        };
+        auto ended = [&] { return QTest::qWaitFor([&] { return recorder.watching() == 0; }, 30000); };
+
+        r->a("actPlay")->trigger();
+        recorded();
+        runs << lastRun();
+        QMenu menu;
+        r->c->populateOtherProfileMenu(&menu);
+        menu.actions()[1]->trigger();
+        recorded();
+        runs << lastRun();
+        r->c->RunSoft("smb");
+        recorded();
+        runs << lastRun();
+        r->c->chooseRecordFile = [&](const QString &) { return m_tmp.filePath("inp/rec.inp"); };
+        r->a("actFRec")->trigger();
+        recorded();
+        runs << lastRun();
+        QByteArray header(20, 'x');
+        header += QByteArray("galaga\0\0\0\0\0\0", 12);
+        TestUtil::writeFile(m_tmp.filePath("inp/galaga@Plain.inp"), header);
+        r->c->chooseReplayFile = [&](const QString &) { return m_tmp.filePath("inp/galaga@Plain.inp"); };
+        r->a("actFReplay")->trigger();
+        recorded();
+        runs << lastRun();
+        QCOMPARE(runs, (QStringList{"pacman||MAME", "pacman||Plain", "pacman|smb|MAME", "pacman||MAME",
+                                    "galaga||Plain"}));
+        QVERIFY(ended());
+        for (const PlayEntry &e : recorder.history().entries())
+            QVERIFY(e.seconds >= 0);
+
+        // No start, no run; MAME in a terminal has no known length.
+        r->settings.profiles[0].ExePath = m_tmp.filePath("inp");
+        r->a("actPlay")->trigger();
+        QCOMPARE(recorder.history().entries().size(), size_t(5));
+        QCOMPARE(r->shown.size(), 0);
+        r->settings.profiles[0].ExePath = m_exe;
+        r->c->updateActions();
+        QTemporaryDir bin;
+        QVERIFY(QFile::copy(RECORDER, bin.filePath("x-terminal-emulator")));
+        const QByteArray oldPath = qgetenv("PATH"), oldShell = qgetenv("SHELL");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+        qputenv("SHELL", "/bin/true"); // the shell that keeps the window open ends at once here
+        qputenv("RECORDER_TERMINAL_OUT", bin.filePath("terminal.txt").toLocal8Bit());
+        r->settings.userAltExe = true;
+        r->a("actPlay")->trigger();
+        recorded();
+        r->settings.userAltExe = false;
+        qputenv("PATH", oldPath);
+        qputenv("SHELL", oldShell);
+        qunsetenv("RECORDER_TERMINAL_OUT");
+        QVERIFY(QFileInfo::exists(bin.filePath("terminal.txt")));
+        QCOMPARE(recorder.history().entries().size(), size_t(6));
+        QCOMPARE(recorder.history().entries().back().seconds, PlayEntry::Unknown);
+        QCOMPARE(recorder.watching(), 0);
     }
 
     void otherProfileMenu()

@@ -15,6 +15,8 @@
 // FAKE_MAME_SLEEP       sleep a minute before writing anything
 // FAKE_MAME_PIDS        append the process id to that file
 // FAKE_MAME_HASHPATH    -showconfig names that as MAME's hashpath (otherwise none)
+// FAKE_MAME_VERSION     -version prints that (otherwise nothing)
+// FAKE_MAME_VERSION_HANG  -version hangs for a minute first
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,13 @@ int main(int argc, char **argv)
         if (const char *hash = std::getenv("FAKE_MAME_HASHPATH"))
             std::printf("hashpath                  %s\n", hash);
         std::printf("samplepath                samples\n");
+        return 0;
+    }
+    if (args == "-version") {
+        if (std::getenv("FAKE_MAME_VERSION_HANG"))
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+        if (const char *v = std::getenv("FAKE_MAME_VERSION"))
+            std::printf("%s\n", v);
         return 0;
     }
     if (std::getenv("FAKE_MAME_SLEEP"))

@@ -612,6 +612,86 @@ private slots:
         QCOMPARE(XmlText::DecodeXmlEntities("&AMP;lt; &Quot;&gt;"), QString("&lt; \">"));
     }
 
+    // The search tests sixteen places at a time and the rest in one block
+    // that overlaps the last one: every place of every length is checked
+    // against a plain search, near misses and repeats included.
+    void findsTextsAtEveryPlace()
+    {
+        for (const QByteArray &needle : {QByteArray("ab"), QByteArray("name="), QByteArray("sample name")}) {
+            QByteArray nearMiss = needle;
+            nearMiss[nearMiss.size() / 2] = '#'; // first and last right, the middle wrong
+            for (int len = 0; len <= 70; ++len) {
+                for (int at = -1; at + needle.size() <= len; ++at) {
+                    QByteArray hay(len, '.');
+                    for (int p = 0; p + nearMiss.size() <= len; p += 7)
+                        hay.replace(p, nearMiss.size(), nearMiss);
+                    if (at >= 0) {
+                        hay.replace(at, needle.size(), needle);
+                        if (at + 2 * needle.size() + 3 <= len)
+                            hay.replace(at + needle.size() + 3, needle.size(), needle); // a later one too
+                    }
+                    const qsizetype want = QByteArrayView(hay).indexOf(needle);
+                    QCOMPARE(XmlText::find(hay, needle), want);
+                    QCOMPARE(XmlText::contains(hay, needle), want >= 0);
+                }
+            }
+        }
+        QCOMPARE(XmlText::find("abc", ""), qsizetype(0));
+        QCOMPARE(XmlText::find("", "a"), qsizetype(-1));
+        QCOMPARE(XmlText::find("xxa", "a"), qsizetype(2));
+    }
+
+    void readsAttributesAfterABlankOrATag_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("after a blank") << QByteArray("<rom name=\"a\"/>") << QByteArray("a");
+        QTest::newRow("after the tag") << QByteArray("<name=\"v\">") << QByteArray("v");
+        QTest::newRow("only inside another name") << QByteArray("<rom xname=\"a\"/>") << QByteArray();
+        QTest::newRow("the first one counts") << QByteArray("<m romname=\"x\" name=\"y\"/>") << QByteArray("x");
+        QTest::newRow("at the line start") << QByteArray("name=\"a\"") << QByteArray();
+        QTest::newRow("no quote after it") << QByteArray("<rom name=") << QByteArray();
+        QTest::newRow("no closing quote") << QByteArray("<rom name=\"abc") << QByteArray("abc");
+    }
+    void readsAttributesAfterABlankOrATag()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, value);
+        QCOMPARE(XmlText::attr(line, "name").toByteArray(), value);
+    }
+
+    // "sample name" and "<display " count anywhere in a body line; they are
+    // looked for in one pass whose last block ends at the line's end.
+    void findsBodyTextsAtEveryPlace()
+    {
+        QTemporaryDir dir;
+        QByteArray machines;
+        QList<int> expectSample, expectScreens;
+        for (int pad = 0; pad < 40; ++pad) {
+            const QByteArray fill(pad, 'x');
+            QByteArray body = "\t\t<description>D</description>\n";
+            // The text last on its line, and cut short by one character on another.
+            body += "\t\t\t<dipvalue name=\"" + fill + "sample name\n";
+            body += "\t\t\t<dipvalue name=\"" + fill + "<display\n";
+            body += "\t\t\t<x refresh=\"60\" width=\"4\" height=\"3\" " + fill + "<display \n";
+            body += "\t\t<port tag=\"" + fill + "sample nam\n";
+            machines += machine("m" + QByteArray::number(100 + pad), body);
+            machines += machine("n" + QByteArray::number(100 + pad), "\t\t<description>D</description>\n"
+                                "\t\t<port tag=\"" + fill + "<display\"/>\n\t\t<dipswitch " + fill + "sample nam\n");
+        }
+        const Import i = importFile(dir.path(), listXml(machines));
+        QVERIFY2(i.outcome.ok, qPrintable(i.outcome.messages.join('\n')));
+        for (int pad = 0; pad < 40; ++pad) {
+            const int m = i.catalogue.FindZip("m" + QString::number(100 + pad));
+            const int n = i.catalogue.FindZip("n" + QString::number(100 + pad));
+            QVERIFY(m >= 0 && n >= 0);
+            QCOMPARE(i.catalogue[m].SampleOf, i.catalogue[m].ZipName);
+            QCOMPARE(i.catalogue[m].NumScreens, 1);
+            QCOMPARE(i.catalogue[n].SampleOf, QString());
+            QCOMPARE(i.catalogue[n].NumScreens, 0);
+        }
+    }
+
     void splitsMakersIntoPieces_data()
     {
         QTest::addColumn<QString>("maker");

@@ -36,6 +36,11 @@ const std::vector<Command> &commands()
          "Starts MAME on ZIP with the current profile (or TITLE); --dry-run prints program, dir and arguments "
          "instead. With --playback the machine comes from the recording, so ZIP is left out.",
          launchOptions, false, runLaunch},
+        {"history", "[--top N] [--recent N]",
+         "Prints each played machine (zip, plays, total time, plays of unknown length, last played, title), most "
+         "played first; --recent N prints the N last runs instead, or after them with --top (start, length, zip, "
+         "software, profile, title).",
+         historyOptions, false, runHistory},
         {"profiles", "",
          "Prints the profiles (index, title, exe, workdir, option, options enabled), \"*\" before the current one.",
          noOptions, false, runProfiles},
@@ -70,6 +75,11 @@ const std::vector<Command> &commands()
          "Checks the cloud data files (and without --check downloads the new ones and keeps their tags), "
          "printing the log.",
          updateOptions, false, runUpdate},
+        {"status", "",
+         "Prints the catalogue's MAME and the current profile's MAME (build TAB executable, \"-\" when unknown), "
+         "then agree, stale, missing, no answer or unknown; exit 0 when they agree, 3 when the catalogue is stale, "
+         "1 otherwise.",
+         noOptions, false, runStatus},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "Common/Catalogue.h"
 #include "Common/CurrentProfile.h"
 #include "Common/Launcher.h"
+#include "Common/PlayRecorder.h"
 #include "Common/Settings.h"
 
 #include <QFileInfo>
@@ -77,11 +78,18 @@ int runLaunch(const Call &call)
         return Failed;
     }
     Launcher::Plan plan;
+    PlayRun run{zip, soft, QString()};
     if (!playback.isEmpty()) {
         // A recording plays only a machine of the catalogue.
         Catalogue machines = previousCatalogue(call.dir);
         machines.BuildZipIndex();
-        plan = Launcher::playbackPlan(settings, machines, QFileInfo(playback).absoluteFilePath(), call.dir);
+        const QString file = QFileInfo(playback).absoluteFilePath();
+        plan = Launcher::playbackPlan(settings, machines, file, call.dir);
+        const int id = machines.FindZip(Launcher::ReadInpGameName(file));
+        run.machine = id >= 0 ? machines[id].ZipName : QString();
+        const int p = Launcher::playbackProfile(settings, file);
+        if (p >= 0)
+            run.profile = settings.profiles[size_t(p)].Title;
     } else if (!record.isEmpty())
         plan = Launcher::recordPlan(settings, zip, QFileInfo(record).absoluteFilePath(), call.dir);
     else if (!soft.isEmpty())
@@ -106,7 +114,14 @@ int runLaunch(const Call &call)
         writeOut(out);
         return Ok;
     }
-    const QString error = Launcher::start(p);
+    if (playback.isEmpty()) {
+        const TMameExe *used = named >= 0 ? &settings.profiles[size_t(named)] : Launcher::currentProfile(settings);
+        run.profile = used ? used->Title : QString();
+    }
+    // The tool ends at once, so nothing sees MAME's end: the run's length stays unknown.
+    PlayRecorder recorder(call.dir);
+    QObject::connect(&recorder, &PlayRecorder::failed, [](const QString &m) { writeErr(m); });
+    const QString error = recorder.start(p, run, false);
     if (!error.isEmpty()) {
         writeErr(error);
         return Failed;

@@ -112,7 +112,10 @@ QList<QCommandLineOption> softlistOptions();
 int runCommandViewer(const Call &);
 QList<QCommandLineOption> commandViewerOptions();
 int runUpdate(const Call &);
+int runHistory(const Call &);
+QList<QCommandLineOption> historyOptions();
 QList<QCommandLineOption> updateOptions();
+int runStatus(const Call &);
 QList<QCommandLineOption> noOptions();
 
 } // namespace Tool
