@@ -108,8 +108,6 @@ bool StoredVerdicts::load(const QString &path, QString *error)
             r.optional = f[8] == QLatin1String("1");
             r.sharedWith = f[9];
             current->roms.push_back(std::move(r));
-        } else if (f[0] == QLatin1String("L") && f.size() == 2 && current) {
-            current->lines.append(f[1]);
         } else {
             ok = false;
         }
@@ -150,8 +148,6 @@ bool StoredVerdicts::save(const QString &path) const
                                  r.optional ? QStringLiteral("1") : QStringLiteral("0"),
                                  TextFile::fieldText(r.sharedWith)}
                          .join(u'\t');
-        for (const QString &l : v.lines)
-            lines << QStringLiteral("L\t") + TextFile::fieldText(l);
     }
     return TextFile::writeLines(path, lines, TextFile::Encoding::Utf8);
 }
@@ -206,7 +202,6 @@ void StoredVerdicts::store(const SetResult &r, const RomTable::Table &table, Dep
             s.sharedWith = rr.sharedWith;
             v.roms.push_back(std::move(s));
         }
-        v.lines = verifyLines(r);
         m_byName.insert(v.name, std::move(v));
     }
 }

@@ -38,7 +38,6 @@ struct StoredVerdict {
     bool stale = false;
     QByteArray fingerprint;         // RomTable::fingerprint when audited
     std::vector<StoredRom> roms;    // the entries that are not plainly ok, in the audit's order (none for a set not found)
-    QStringList lines;              // MAME's wording of the set's result
 };
 
 class StoredVerdicts {

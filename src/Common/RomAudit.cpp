@@ -430,14 +430,24 @@ public:
         if (it == cache.end())
             it = cache.insert(set, std::make_shared<Archive>(m_path + u'/' + set + suffix, kind));
         m_used.push_back(it.value().get());
+        m_usedSets.push_back(set);
         return it.value().get();
     }
-    // Closes the archives used since the last call.
-    void closeUsed()
+    // Closes the archives used since the last call, and forgets those of
+    // sets no other set looks into (a whole-list audit would otherwise keep
+    // every archive's directory to its end).
+    void closeUsed(const QSet<QString> *shared)
     {
         for (Archive *a : m_used)
             a->close();
         m_used.clear();
+        for (const QString &set : m_usedSets) {
+            if (!shared || shared->contains(set))
+                continue;
+            m_zipCache.remove(set);
+            m_7zCache.remove(set);
+        }
+        m_usedSets.clear();
     }
 
 private:
@@ -459,6 +469,7 @@ private:
     QHash<QString, std::shared_ptr<Archive>> m_zipCache;
     QHash<QString, std::shared_ptr<Archive>> m_7zCache;
     std::vector<Archive *> m_used;
+    QStringList m_usedSets;
 };
 
 bool sameHashes(const Rom &a, const Rom &b)
@@ -489,6 +500,18 @@ public:
     {
         for (const QString &p : options.romPaths)
             m_folders.push_back(std::make_unique<Folder>(p, many));
+        // The sets other sets look into: parents, BIOS sets, devices.
+        m_many = many;
+        for (const Set &s : table.sets()) {
+            if (!many)
+                break;
+            if (!s.cloneOf.isEmpty())
+                m_shared.insert(s.cloneOf);
+            if (!s.romOf.isEmpty())
+                m_shared.insert(s.romOf);
+            for (const QString &d : s.deviceRefs)
+                m_shared.insert(d);
+        }
     }
 
     SetResult audit(const QString &name);
@@ -530,6 +553,8 @@ private:
     const Table &m_table;
     bool m_full;
     std::vector<std::unique_ptr<Folder>> m_folders;
+    QSet<QString> m_shared;
+    bool m_many = false;
 };
 
 // The set that holds the same entry: for a machine's own entry the one
@@ -755,7 +780,7 @@ SetResult Auditor::audit(const QString &name)
 void Auditor::closeArchives()
 {
     for (const auto &f : m_folders)
-        f->closeUsed();
+        f->closeUsed(m_many ? &m_shared : nullptr);
 }
 
 QString hex8(quint32 v)

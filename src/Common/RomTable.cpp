@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <zlib.h>
 
@@ -33,6 +34,12 @@ void Table::add(Set set)
     }
     m_index.insert(set.name, int(m_sets.size()));
     m_sets.push_back(std::move(set));
+}
+
+void Table::reserve(qsizetype sets)
+{
+    m_sets.reserve(size_t(sets));
+    m_index.reserve(sets);
 }
 
 int Table::romCount() const
@@ -110,19 +117,63 @@ std::optional<quint32> hex32(QByteArrayView v)
     return n;
 }
 
-QByteArray hexBytes(QByteArrayView v)
-{
-    if (v.size() != 40)
-        return QByteArray();
-    QByteArray out(20, Qt::Uninitialized);
-    for (int i = 0; i < 20; ++i) {
-        const int hi = hexDigit(v[2 * i]), lo = hexDigit(v[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return QByteArray();
-        out[i] = char((hi << 4) | lo);
+// The distinct names of a list, found again by the bytes that spell them
+// without a string made for the lookup: an open-addressed table of indexes
+// into the strings, each with the hash of its bytes.
+class RomNamePool {
+public:
+    template <typename Decode>
+    QString get(QByteArrayView v, Decode decode)
+    {
+        if (v.isEmpty())
+            return QString();
+        const quint32 h = quint32(qHash(v));
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        bool plain = true;
+        for (char c : v)
+            if (quint8(c) >= 0x80 || c == '&') {
+                plain = false;
+                break;
+            }
+        QString decoded;
+        if (!plain)
+            decoded = decode(v);
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const quint32 at = m_slots[i];
+            if (at == 0) {
+                m_strings.push_back(plain ? QString::fromLatin1(v) : decoded);
+                m_hashes.push_back(h);
+                m_slots[i] = quint32(m_strings.size());
+                ++m_count;
+                return m_strings.back();
+            }
+            const QString &s = m_strings[at - 1];
+            if (m_hashes[at - 1] == h && (plain ? QLatin1StringView(v) == s : decoded == s))
+                return s;
+        }
     }
-    return out;
-}
+
+private:
+    void grow()
+    {
+        std::vector<quint32> fresh(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+        const size_t mask = fresh.size() - 1;
+        for (size_t n = 0; n < m_strings.size(); ++n) {
+            size_t i = m_hashes[n] & mask;
+            while (fresh[i] != 0)
+                i = (i + 1) & mask;
+            fresh[i] = quint32(n + 1);
+        }
+        m_slots.swap(fresh);
+    }
+
+    std::vector<QString> m_strings;
+    std::vector<quint32> m_hashes;
+    std::vector<quint32> m_slots;
+    size_t m_count = 0;
+};
 
 class ListReader {
 public:
@@ -135,9 +186,9 @@ public:
     Table read();
 
 private:
-    QString value(QByteArrayView line, const char *name)
+    QString value(QByteArrayView line, const char *name) { return text(XmlText::attr(line, name)); }
+    QString text(QByteArrayView v)
     {
-        const QByteArrayView v = XmlText::attr(line, name);
         if (v.isEmpty())
             return QString();
         QString s = QString::fromUtf8(v);
@@ -145,12 +196,38 @@ private:
             s = XmlText::DecodeXmlEntities(s);
         return s;
     }
-    QString pooled(QByteArrayView line, const char *name)
+    // Names repeat between a parent, its clones, its devices and merges: one
+    // shared string per distinct name, looked up by its bytes without a copy.
+    QString pooled(QByteArrayView line, const char *name) { return pooledText(XmlText::attr(line, name)); }
+    QString pooledText(QByteArrayView v)
     {
-        const QByteArrayView v = XmlText::attr(line, name);
-        if (v.isEmpty())
-            return QString();
-        return m_pool.intern(value(line, name));
+        return m_names.get(v, [this](QByteArrayView bytes) { return text(bytes); });
+    }
+    // Clones list their parent's ROMs again with the same hashes: one shared copy of each SHA-1.
+    QByteArray sha1(QByteArrayView v)
+    {
+        if (v.size() != 40)
+            return QByteArray();
+        char raw[20];
+        for (int i = 0; i < 20; ++i) {
+            const int hi = hexDigit(v[2 * i]), lo = hexDigit(v[2 * i + 1]);
+            if (hi < 0 || lo < 0)
+                return QByteArray();
+            raw[i] = char((hi << 4) | lo);
+        }
+        const auto it = m_sha1s.constFind(QByteArray::fromRawData(raw, 20));
+        if (it != m_sha1s.constEnd())
+            return *it;
+        return *m_sha1s.insert(QByteArray(raw, 20));
+    }
+    void endSet(Table &table)
+    {
+        // The entries are gathered in one reused vector and kept in one of their exact size.
+        m_set.roms.reserve(m_roms.size());
+        for (Rom &r : m_roms)
+            m_set.roms.push_back(std::move(r));
+        m_roms.clear();
+        table.add(std::move(m_set));
     }
     void startSet(QByteArrayView line);
     void entryLine(QByteArrayView line, bool disk);
@@ -161,7 +238,9 @@ private:
     Progress *m_progress;
     bool m_following = false;
     Set m_set;
-    TextFile::StringPool m_pool;
+    std::vector<Rom> m_roms;
+    RomNamePool m_names;
+    QSet<QByteArray> m_sha1s;
     qint64 m_lines = 0;
 };
 
@@ -178,9 +257,9 @@ void ListReader::checkStop()
 void ListReader::startSet(QByteArrayView line)
 {
     m_set = Set();
-    m_set.name = value(line, "name");
-    m_set.cloneOf = value(line, "cloneof");
-    m_set.romOf = value(line, "romof");
+    m_set.name = pooled(line, "name");
+    m_set.cloneOf = pooled(line, "cloneof");
+    m_set.romOf = pooled(line, "romof");
     m_set.sourceFile = pooled(line, "sourcefile");
     m_set.isBios = hasText(line, "isbios=\"yes\"");
     m_set.isDevice = hasText(line, "isdevice=\"yes\"");
@@ -191,7 +270,7 @@ void ListReader::entryLine(QByteArrayView line, bool disk)
 {
     Rom r;
     r.disk = disk;
-    r.name = value(line, "name");
+    r.name = pooled(line, "name");
     if (!disk) {
         const QByteArrayView size = XmlText::attr(line, "size");
         bool ok = false;
@@ -199,10 +278,8 @@ void ListReader::entryLine(QByteArrayView line, bool disk)
         r.size = ok && n >= 0 ? n : -1;
         r.crc = hex32(XmlText::attr(line, "crc"));
     }
-    r.sha1 = hexBytes(XmlText::attr(line, "sha1"));
-    const QByteArrayView merge = XmlText::attr(line, "merge");
-    if (!merge.isEmpty())
-        r.merge = merge == QByteArrayView(r.name.toUtf8()) ? r.name : value(line, "merge");
+    r.sha1 = sha1(XmlText::attr(line, "sha1"));
+    r.merge = pooled(line, "merge");
     r.bios = pooled(line, "bios");
     r.region = pooled(line, "region");
     const QByteArrayView status = XmlText::attr(line, "status");
@@ -211,7 +288,7 @@ void ListReader::entryLine(QByteArrayView line, bool disk)
     else if (status == QByteArrayView("baddump"))
         r.status = DumpStatus::BadDump;
     r.optional = hasText(line, "optional=\"yes\"");
-    m_set.roms.push_back(std::move(r));
+    m_roms.push_back(std::move(r));
 }
 
 Table ListReader::read()
@@ -232,18 +309,18 @@ Table ListReader::read()
                     if (ROMTABLE_STARTS(line, "\t\t<disk "))
                         entryLine(line, true);
                     else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
-                        m_set.deviceRefs.append(m_pool.intern(value(line, "name")));
+                        m_set.deviceRefs.append(pooled(line, "name"));
                     else if (ROMTABLE_STARTS(line, "\t\t<description>"))
                         m_set.description = XmlText::DecodeXmlEntities(QString::fromUtf8(XmlText::elementText(line)));
                 } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
-                    const QString name = value(line, "name");
+                    const QString name = pooled(line, "name");
                     m_set.biosSets.append(name);
                     if (hasText(line, "default=\"yes\""))
                         m_set.defaultBios = name;
                 }
             } else if (line == QByteArrayView("\t</machine>") || line == QByteArrayView("\t</game>")) {
                 inSet = false;
-                table.add(std::move(m_set));
+                endSet(table);
             }
             continue;
         }
@@ -253,7 +330,7 @@ Table ListReader::read()
             // A machine written on one line ("<machine …/>") has no entries.
             if (line.endsWith("/>")) {
                 inSet = false;
-                table.add(std::move(m_set));
+                endSet(table);
             }
         } else if (ROMTABLE_STARTS(line, "<mame ") || ROMTABLE_STARTS(line, "<mame>")) {
             sawList = true;
@@ -520,6 +597,7 @@ std::optional<Table> load(const QString &path)
         Table table;
         table.build = text();
         const qsizetype sets = in.count(7);
+        table.reserve(sets);
         for (qsizetype i = 0; i < sets; ++i) {
             Set s;
             s.name = text();

@@ -59,6 +59,7 @@ public:
     const Set *find(const QString &name) const;
     const std::vector<Set> &sets() const { return m_sets; }
     void add(Set set);
+    void reserve(qsizetype sets);
     bool isEmpty() const { return m_sets.empty(); }
     int romCount() const;        // <rom> and <disk> entries of all sets
     // Leaves in each set's deviceRefs only the devices the table holds with

@@ -37,13 +37,14 @@ QString failedMessage(const QString &reason)
 
 } // namespace
 
-Reader::Reader(const QString &xmlPath, const GrowingFile &growing)
+Reader::Reader(const QString &xmlPath, const GrowingFile &growing, bool beside)
 {
     m_growing.writerDone = growing.writerDone;
     // An import that ends early (a failed parse, a stop) does not wait for MAME to end.
     m_growing.stop = [this, stop = growing.stop] { return m_abandoned.load() || (stop && stop()); };
-    m_job = std::async(std::launch::async, [this, xmlPath] {
-        readBeside();
+    m_job = std::async(std::launch::async, [this, xmlPath, beside] {
+        if (beside)
+            readBeside();
         return RomTable::readListXml(xmlPath, m_growing);
     });
 }

@@ -18,8 +18,9 @@ namespace RomTableImport {
 // Reads the table on a thread of its own, following the growing output.
 class Reader {
 public:
-    // Both must outlive the reader.
-    Reader(const QString &xmlPath, const GrowingFile &growing);
+    // Both must outlive the reader. BESIDE: at a lower priority than the
+    // threads that decide the import's time.
+    Reader(const QString &xmlPath, const GrowingFile &growing, bool beside = true);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;

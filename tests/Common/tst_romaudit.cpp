@@ -475,7 +475,6 @@ private slots:
         QCOMPARE(w->roms[0].verdict, RomAudit::RomVerdict::WrongChecksum);
         QCOMPARE(*w->roms[0].expectedCrc, crcOf(D));
         QCOMPARE(*w->roms[0].foundCrc, crcOf(bytes('D', 256)));
-        QCOMPARE(w->lines, RomAudit::verifyLines(results[0]));
         QCOMPARE(back.find("clone")->roms[0].sharedWith, QString("parent"));
         QCOMPARE(back.find("parent")->verdict, RomAudit::SetVerdict::NotFound);
 

@@ -291,6 +291,18 @@ private slots:
         QCOMPARE(v.find("pacman")->verdict, RomAudit::SetVerdict::NotFound);
     }
 
+    void looksInTheRomFoldersOfTheSettings()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(m_dir.filePath("program/" + RomTable::fileName()), dir.filePath(RomTable::fileName())));
+        QVERIFY(write(dir.filePath("kestrelan.ini"), "rompath roms\tmore\r\n"));
+        QVERIFY(QDir(dir.path()).mkpath("roms") && QDir(dir.path()).mkpath("more"));
+        Env{&m_table, dir.filePath("more")}.zip("galaxian");
+        const TestUtil::ToolRun run = TestUtil::runTool({"--dir", dir.path(), "audit", "galaxian"});
+        QCOMPARE(run.out, QString("romset galaxian is good\n1 romsets found, 1 were OK.\n"));
+        QCOMPARE(run.exitCode, 0);
+    }
+
     void reportsAMissingOrDamagedTable()
     {
         QTemporaryDir dir;

@@ -109,13 +109,17 @@ int runParseListXml(const Call &call)
     if (call.args.size() != 1)
         return call.usageError(call.args.isEmpty() ? QStringLiteral("no FILE") : QStringLiteral("one FILE only"));
     StderrProgress progress;
+    // The ROM table is read from the same file on the other core meanwhile.
+    GrowingFile saved;
+    saved.writerDone = [] { return true; };
+    RomTableImport::Reader romTable(call.args[0], saved, false);
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
                                                         previousCatalogue(call.dir).versionText, &progress);
         QStringList messages = out.messages;
         if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
-            messages << RomTableImport::writeFromFile(call.args[0], call.dir);
+            messages << romTable.writeBeside(call.dir);
         }
         return report(out.ok, messages);
     } catch (const TextFile::ReadError &e) {
