@@ -16,6 +16,9 @@
 // length and CRC, the others short, one in twenty as 7z. About two minutes.
 #include "Common/RomAudit.h"
 #include "Common/RomTable.h"
+// The archive writers and chosen-CRC contents the tests use.
+#include "Common/RomFixtures.h"
+#include "PictureArchiveWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +28,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -90,81 +90,27 @@ Run runProgram(const QString &program, const QStringList &args)
     return r;
 }
 
-// SIZE bytes whose CRC-32 is TARGET.
-QByteArray withCrc(qint64 size, quint32 target)
-{
-    static quint32 table[256];
-    static quint8 inverse[256];
-    static bool ready = false;
-    if (!ready) {
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-            table[i] = c;
-            inverse[c >> 24] = quint8(i);
-        }
-        ready = true;
-    }
-    QByteArray out(int(size - 4), 'r');
-    quint32 t = target ^ 0xFFFFFFFFu;
-    quint8 idx[4];
-    for (int k = 3; k >= 0; --k) {
-        idx[k] = inverse[t >> 24];
-        t = (t ^ table[idx[k]]) << 8;
-    }
-    quint32 reg = quint32(crc32(0, reinterpret_cast<const Bytef *>(out.constData()), uInt(out.size()))) ^ 0xFFFFFFFFu;
-    for (int k = 0; k < 4; ++k) {
-        out.append(char((reg ^ idx[k]) & 0xFF));
-        reg = (reg >> 8) ^ table[idx[k]];
-    }
-    return out;
-}
+using PictureArchiveWriter::Members;
+using RomFixtures::withCrc;
 
-using Members = std::vector<std::pair<QString, QByteArray>>;
-
+// A set may list one name twice (another BIOS's or region's copy): a zip
+// keeps the last one.
 bool writeZip(const QString &path, const Members &members)
 {
-    int code = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z)
-        return false;
-    for (const auto &[name, bytes] : members) {
-        zip_source_t *src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t i = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (i < 0) {
-            zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    Members unique;
+    for (const auto &member : members) {
+        auto same = std::find_if(unique.begin(), unique.end(), [&](const auto &m) { return m.first == member.first; });
+        if (same != unique.end())
+            same->second = member.second;
+        else
+            unique.append(member);
     }
-    return zip_close(z) == 0;
+    return PictureArchiveWriter::writeZip(path, unique, true);
 }
 
 bool write7z(const QString &path, const Members &members)
 {
-    archive *a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_set_format_option(a, "7zip", "compression", "store");
-    if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
-        archive_write_free(a);
-        return false;
-    }
-    bool ok = true;
-    for (const auto &[name, bytes] : members) {
-        archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, bytes.size());
-        ok = ok && archive_write_header(a, e) == ARCHIVE_OK
-             && archive_write_data(a, bytes.constData(), size_t(bytes.size())) == bytes.size();
-        archive_entry_free(e);
-    }
-    ok = archive_write_close(a) == ARCHIVE_OK && ok;
-    archive_write_free(a);
-    return ok;
+    return PictureArchiveWriter::write7z(path, members, "store");
 }
 
 } // namespace
