@@ -77,299 +77,6 @@ QString damagedMessage(const QString &path)
 }
 
 // ---------------------------------------------------------------------------
-// The machine list
-
-namespace {
-
-Q_ALWAYS_INLINE bool lineStarts(QByteArrayView line, const char *prefix, qsizetype n)
-{
-    return line.size() >= n && std::memcmp(line.data(), prefix, size_t(n)) == 0;
-}
-#define ROMTABLE_STARTS(line, lit) lineStarts(line, lit, qsizetype(sizeof(lit) - 1))
-
-bool hasText(QByteArrayView line, const char *text)
-{
-    return XmlText::contains(line, QByteArrayView(text));
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<quint32> hex32(QByteArrayView v)
-{
-    if (v.size() != 8)
-        return std::nullopt;
-    quint32 n = 0;
-    for (char c : v) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            return std::nullopt;
-        n = (n << 4) | quint32(d);
-    }
-    return n;
-}
-
-// The distinct names of a list, found again by the bytes that spell them
-// without a string made for the lookup: an open-addressed table of indexes
-// into the strings, each with the hash of its bytes.
-class RomNamePool {
-public:
-    template <typename Decode>
-    QString get(QByteArrayView v, Decode decode)
-    {
-        if (v.isEmpty())
-            return QString();
-        const quint32 h = quint32(qHash(v));
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        const size_t mask = m_slots.size() - 1;
-        bool plain = true;
-        for (char c : v)
-            if (quint8(c) >= 0x80 || c == '&') {
-                plain = false;
-                break;
-            }
-        QString decoded;
-        if (!plain)
-            decoded = decode(v);
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const quint32 at = m_slots[i];
-            if (at == 0) {
-                m_strings.push_back(plain ? QString::fromLatin1(v) : decoded);
-                m_hashes.push_back(h);
-                m_slots[i] = quint32(m_strings.size());
-                ++m_count;
-                return m_strings.back();
-            }
-            const QString &s = m_strings[at - 1];
-            if (m_hashes[at - 1] == h && (plain ? QLatin1StringView(v) == s : decoded == s))
-                return s;
-        }
-    }
-
-private:
-    void grow()
-    {
-        std::vector<quint32> fresh(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
-        const size_t mask = fresh.size() - 1;
-        for (size_t n = 0; n < m_strings.size(); ++n) {
-            size_t i = m_hashes[n] & mask;
-            while (fresh[i] != 0)
-                i = (i + 1) & mask;
-            fresh[i] = quint32(n + 1);
-        }
-        m_slots.swap(fresh);
-    }
-
-    std::vector<QString> m_strings;
-    std::vector<quint32> m_hashes;
-    std::vector<quint32> m_slots;
-    size_t m_count = 0;
-};
-
-class ListReader {
-public:
-    ListReader(const QString &path, Progress *progress) : m_reader(path), m_path(path), m_progress(progress) {}
-    ListReader(const QString &path, const GrowingFile &growing, Progress *progress)
-        : m_reader(path, growing), m_path(path), m_progress(progress), m_following(true)
-    {
-    }
-
-    Table read();
-
-private:
-    QString value(QByteArrayView line, const char *name) { return text(XmlText::attr(line, name)); }
-    QString text(QByteArrayView v)
-    {
-        if (v.isEmpty())
-            return QString();
-        QString s = QString::fromUtf8(v);
-        if (s.contains(u'&'))
-            s = XmlText::DecodeXmlEntities(s);
-        return s;
-    }
-    // Names repeat between a parent, its clones, its devices and merges: one
-    // shared string per distinct name, looked up by its bytes without a copy.
-    QString pooled(QByteArrayView line, const char *name) { return pooledText(XmlText::attr(line, name)); }
-    QString pooledText(QByteArrayView v)
-    {
-        return m_names.get(v, [this](QByteArrayView bytes) { return text(bytes); });
-    }
-    // Clones list their parent's ROMs again with the same hashes: one shared copy of each SHA-1.
-    QByteArray sha1(QByteArrayView v)
-    {
-        if (v.size() != 40)
-            return QByteArray();
-        char raw[20];
-        for (int i = 0; i < 20; ++i) {
-            const int hi = hexDigit(v[2 * i]), lo = hexDigit(v[2 * i + 1]);
-            if (hi < 0 || lo < 0)
-                return QByteArray();
-            raw[i] = char((hi << 4) | lo);
-        }
-        const auto it = m_sha1s.constFind(QByteArray::fromRawData(raw, 20));
-        if (it != m_sha1s.constEnd())
-            return *it;
-        return *m_sha1s.insert(QByteArray(raw, 20));
-    }
-    void endSet(Table &table)
-    {
-        // The entries are gathered in one reused vector and kept in one of their exact size.
-        m_set.roms.reserve(m_roms.size());
-        for (Rom &r : m_roms)
-            m_set.roms.push_back(std::move(r));
-        m_roms.clear();
-        table.add(std::move(m_set));
-    }
-    void startSet(QByteArrayView line);
-    void entryLine(QByteArrayView line, bool disk);
-    void checkStop();
-
-    LineReader m_reader;
-    QString m_path;
-    Progress *m_progress;
-    bool m_following = false;
-    Set m_set;
-    std::vector<Rom> m_roms;
-    RomNamePool m_names;
-    QSet<QByteArray> m_sha1s;
-    qint64 m_lines = 0;
-};
-
-void ListReader::checkStop()
-{
-    if ((++m_lines & 0x3FFF) != 0 || !m_progress)
-        return;
-    if (!m_following)
-        m_progress->setAmount(m_reader.position(), m_reader.size());
-    if (m_progress->stopRequested())
-        throw TextFile::ReadError(QStringLiteral("中止しました。"));
-}
-
-void ListReader::startSet(QByteArrayView line)
-{
-    m_set = Set();
-    m_set.name = pooled(line, "name");
-    m_set.cloneOf = pooled(line, "cloneof");
-    m_set.romOf = pooled(line, "romof");
-    m_set.sourceFile = pooled(line, "sourcefile");
-    m_set.isBios = hasText(line, "isbios=\"yes\"");
-    m_set.isDevice = hasText(line, "isdevice=\"yes\"");
-    m_set.runnable = !hasText(line, "runnable=\"no\"");
-}
-
-void ListReader::entryLine(QByteArrayView line, bool disk)
-{
-    Rom r;
-    r.disk = disk;
-    r.name = pooled(line, "name");
-    if (!disk) {
-        const QByteArrayView size = XmlText::attr(line, "size");
-        bool ok = false;
-        const qint64 n = QByteArray::fromRawData(size.data(), size.size()).toLongLong(&ok);
-        r.size = ok && n >= 0 ? n : -1;
-        r.crc = hex32(XmlText::attr(line, "crc"));
-    }
-    r.sha1 = sha1(XmlText::attr(line, "sha1"));
-    r.merge = pooled(line, "merge");
-    r.bios = pooled(line, "bios");
-    r.region = pooled(line, "region");
-    const QByteArrayView status = XmlText::attr(line, "status");
-    if (status == QByteArrayView("nodump"))
-        r.status = DumpStatus::NoDump;
-    else if (status == QByteArrayView("baddump"))
-        r.status = DumpStatus::BadDump;
-    r.optional = hasText(line, "optional=\"yes\"");
-    m_roms.push_back(std::move(r));
-}
-
-Table ListReader::read()
-{
-    if (!m_reader.isOpen())
-        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(m_path)));
-    Table table;
-    bool sawList = false, complete = false, inSet = false;
-    QByteArrayView line;
-    while (m_reader.next(line)) {
-        checkStop();
-        if (inSet) {
-            if (ROMTABLE_STARTS(line, "\t\t<")) {
-                const char c = line.size() > 3 ? line[3] : '\0';
-                if (c == 'r' && ROMTABLE_STARTS(line, "\t\t<rom ")) {
-                    entryLine(line, false);
-                } else if (c == 'd') {
-                    if (ROMTABLE_STARTS(line, "\t\t<disk "))
-                        entryLine(line, true);
-                    else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
-                        m_set.deviceRefs.append(pooled(line, "name"));
-                    else if (ROMTABLE_STARTS(line, "\t\t<description>"))
-                        m_set.description = XmlText::DecodeXmlEntities(QString::fromUtf8(XmlText::elementText(line)));
-                } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
-                    const QString name = pooled(line, "name");
-                    m_set.biosSets.append(name);
-                    if (hasText(line, "default=\"yes\""))
-                        m_set.defaultBios = name;
-                }
-            } else if (line == QByteArrayView("\t</machine>") || line == QByteArrayView("\t</game>")) {
-                inSet = false;
-                endSet(table);
-            }
-            continue;
-        }
-        if (ROMTABLE_STARTS(line, "\t<machine ") || ROMTABLE_STARTS(line, "\t<game ")) {
-            startSet(line);
-            inSet = true;
-            // A machine written on one line ("<machine …/>") has no entries.
-            if (line.endsWith("/>")) {
-                inSet = false;
-                endSet(table);
-            }
-        } else if (ROMTABLE_STARTS(line, "<mame ") || ROMTABLE_STARTS(line, "<mame>")) {
-            sawList = true;
-            QString build = value(line, "build");
-            const qsizetype paren = build.indexOf(u'(');
-            if (paren >= 0)
-                build.truncate(paren);
-            table.build = build.trimmed();
-        } else if (ROMTABLE_STARTS(line, "</mame>")) {
-            complete = true;
-        }
-    }
-    if (m_reader.stopped())
-        throw TextFile::ReadError(QStringLiteral("中止しました。"));
-    if (m_reader.failed())
-        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(m_path)));
-    // A list cut off would drop the sets after the cut: it must not replace a whole one.
-    if (!sawList || !complete || inSet)
-        throw TextFile::ReadError(
-            QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(m_path)));
-    if (m_progress)
-        m_progress->setAmount(m_reader.position(), m_reader.position());
-    table.dropDeviceRefsWithoutEntries();
-    return table;
-}
-
-} // namespace
-
-Table readListXml(const QString &path, Progress *progress)
-{
-    return ListReader(path, progress).read();
-}
-
-Table readListXml(const QString &path, const GrowingFile &growing, Progress *progress)
-{
-    return ListReader(path, growing, progress).read();
-}
-
-// ---------------------------------------------------------------------------
 // The table's own file: a header, a pool of the distinct texts, the sets
 // with their entries referring to the pool, and a CRC-32 of all before it.
 
@@ -489,7 +196,480 @@ private:
     const char *m_end;
 };
 
+// The file's bytes as they are written, with the CRC-32 of all of them at the end.
+class Bytes {
+public:
+    void reserve(qsizetype n) { m_out.reserve(n); }
+    void varint(quint64 v)
+    {
+        char buf[10];
+        int n = 0;
+        while (v >= 0x80) {
+            buf[n++] = char((v & 0x7F) | 0x80);
+            v >>= 7;
+        }
+        buf[n++] = char(v);
+        m_out.append(buf, n);
+    }
+    void byte(quint8 b) { m_out.append(char(b)); }
+    void u32(quint32 v)
+    {
+        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        m_out.append(b, 4);
+    }
+    void raw(QByteArrayView b) { m_out.append(b.data(), b.size()); }
+    QByteArray finish()
+    {
+        u32(quint32(crc32(0, reinterpret_cast<const Bytef *>(m_out.constData()), uInt(m_out.size()))));
+        return std::move(m_out);
+    }
+
+private:
+    QByteArray m_out;
+};
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The machine list, read straight into the table's file: every text kept
+// once in a pool of UTF-8 bytes, the sets and entries as small records that
+// refer to it. No string is made per entry, so the read costs little more
+// than the pass over the lines.
+
+namespace {
+
+Q_ALWAYS_INLINE bool lineStarts(QByteArrayView line, const char *prefix, qsizetype n)
+{
+    return line.size() >= n && std::memcmp(line.data(), prefix, size_t(n)) == 0;
+}
+#define ROMTABLE_STARTS(line, lit) lineStarts(line, lit, qsizetype(sizeof(lit) - 1))
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<quint32> hex32(QByteArrayView v)
+{
+    if (v.size() != 8)
+        return std::nullopt;
+    quint32 n = 0;
+    for (char c : v) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            return std::nullopt;
+        n = (n << 4) | quint32(d);
+    }
+    return n;
+}
+
+bool sha1Bytes(QByteArrayView v, char *raw)
+{
+    if (v.size() != 40)
+        return false;
+    for (int i = 0; i < 20; ++i) {
+        const int hi = hexDigit(v[2 * i]), lo = hexDigit(v[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        raw[i] = char((hi << 4) | lo);
+    }
+    return true;
+}
+
+// The attributes of one element line, ` KEY="VALUE"` after the tag name, in
+// one pass. MAME escapes the quotes inside values, so a value ends at the next quote.
+class Attributes {
+public:
+    static constexpr int kMax = 16;
+    explicit Attributes(QByteArrayView line)
+    {
+        const char *p = line.data();
+        const char *end = p + line.size();
+        while (p < end && *p != ' ') // the tag
+            ++p;
+        while (p < end && m_count < kMax) {
+            while (p < end && *p == ' ')
+                ++p;
+            const char *key = p;
+            while (p < end && *p != '=' && *p != ' ' && *p != '/' && *p != '>')
+                ++p;
+            if (p + 1 >= end || *p != '=' || p[1] != '"')
+                break;
+            const qsizetype keyLen = p - key;
+            p += 2;
+            const char *value = p;
+            const void *quote = std::memchr(p, '"', size_t(end - p));
+            const char *valueEnd = quote ? static_cast<const char *>(quote) : end;
+            m_keys[m_count] = QByteArrayView(key, keyLen);
+            m_values[m_count] = QByteArrayView(value, valueEnd - value);
+            ++m_count;
+            p = valueEnd + 1;
+        }
+    }
+    // The first value of KEY, or an empty one.
+    QByteArrayView operator[](QByteArrayView key) const
+    {
+        for (int i = 0; i < m_count; ++i)
+            if (m_keys[i] == key)
+                return m_values[i];
+        return {};
+    }
+
+private:
+    QByteArrayView m_keys[kMax];
+    QByteArrayView m_values[kMax];
+    int m_count = 0;
+};
+
+// The distinct texts of a list as UTF-8, found again by their bytes: an
+// open-addressed table of ids, each with the hash of its bytes. Id 0 is the
+// empty text.
+class TextPool {
+public:
+    TextPool()
+    {
+        m_starts.push_back(0);
+        m_starts.push_back(0);
+        m_hashes.push_back(0);
+        m_slots.assign(1 << 16, 0);
+    }
+    quint32 id(QByteArrayView utf8)
+    {
+        if (utf8.isEmpty())
+            return 0;
+        const quint32 h = quint32(qHash(utf8));
+        if ((size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const quint32 at = m_slots[i];
+            if (at == 0) {
+                m_bytes.append(utf8.data(), utf8.size());
+                m_starts.push_back(quint32(m_bytes.size()));
+                m_hashes.push_back(h);
+                m_slots[i] = quint32(size() - 1);
+                return m_slots[i];
+            }
+            if (m_hashes[at] == h && text(at) == utf8)
+                return at;
+        }
+    }
+    // A list value as it reads once its entities are decoded.
+    quint32 decoded(QByteArrayView raw)
+    {
+        for (char c : raw) {
+            if (quint8(c) >= 0x80 || c == '&') {
+                QString s = QString::fromUtf8(raw);
+                if (s.contains(u'&'))
+                    s = XmlText::DecodeXmlEntities(s);
+                return id(s.toUtf8());
+            }
+        }
+        return id(raw);
+    }
+    size_t size() const { return m_starts.size() - 1; }
+    QByteArrayView text(quint32 id) const
+    {
+        return QByteArrayView(m_bytes.constData() + m_starts[id], m_starts[id + 1] - m_starts[id]);
+    }
+
+private:
+    void grow()
+    {
+        std::vector<quint32> fresh(m_slots.size() * 2, 0);
+        const size_t mask = fresh.size() - 1;
+        for (quint32 n = 1; n < size(); ++n) {
+            size_t i = m_hashes[n] & mask;
+            while (fresh[i] != 0)
+                i = (i + 1) & mask;
+            fresh[i] = n;
+        }
+        m_slots.swap(fresh);
+    }
+
+    QByteArray m_bytes;
+    std::vector<quint32> m_starts; // text N is [m_starts[N], m_starts[N + 1])
+    std::vector<quint32> m_hashes;
+    std::vector<quint32> m_slots;
+};
+
+struct EntryRecord {
+    quint8 flags = 0;
+    quint32 name = 0, merge = 0, bios = 0, region = 0;
+    quint32 crc = 0;
+    quint32 sha1 = 0; // index into the collector's SHA-1s
+    qint64 size = 0;
+};
+
+struct SetRecord {
+    quint32 name = 0, description = 0, cloneOf = 0, romOf = 0, sourceFile = 0, defaultBios = 0;
+    quint8 flags = 0;
+    quint32 entries = 0, entryCount = 0;
+    quint32 biosSets = 0, biosCount = 0;
+    quint32 devices = 0, deviceCount = 0;
+};
+
+class ListCollector {
+public:
+    ListCollector(const QString &path, Progress *progress) : m_reader(path), m_path(path), m_progress(progress) {}
+    ListCollector(const QString &path, const GrowingFile &growing, Progress *progress)
+        : m_reader(path, growing), m_path(path), m_progress(progress), m_following(true)
+    {
+    }
+
+    QByteArray read();
+
+private:
+    void checkStop()
+    {
+        if ((++m_lines & 0x3FFF) != 0 || !m_progress)
+            return;
+        if (!m_following)
+            m_progress->setAmount(m_reader.position(), m_reader.size());
+        if (m_progress->stopRequested())
+            throw TextFile::ReadError(QStringLiteral("中止しました。"));
+    }
+    void startSet(QByteArrayView line)
+    {
+        const Attributes a(line);
+        m_set = SetRecord();
+        m_set.name = m_texts.decoded(a["name"]);
+        m_set.cloneOf = m_texts.decoded(a["cloneof"]);
+        m_set.romOf = m_texts.decoded(a["romof"]);
+        m_set.sourceFile = m_texts.decoded(a["sourcefile"]);
+        m_set.flags = quint8((a["isbios"] == QByteArrayView("yes") ? kBios : 0)
+                             | (a["isdevice"] == QByteArrayView("yes") ? kDevice : 0)
+                             | (a["runnable"] == QByteArrayView("no") ? kNotRunnable : 0));
+        m_set.entries = quint32(m_entries.size());
+        m_set.biosSets = quint32(m_ids.size());
+    }
+    void entryLine(QByteArrayView line, bool disk)
+    {
+        const Attributes a(line);
+        EntryRecord r;
+        r.flags = disk ? kDisk : 0;
+        r.name = m_texts.decoded(a["name"]);
+        if (!disk) {
+            const QByteArrayView size = a["size"];
+            bool ok = false;
+            const qint64 n = QByteArray::fromRawData(size.data(), size.size()).toLongLong(&ok);
+            if (ok && n >= 0) {
+                r.size = n;
+                r.flags |= kHasSize;
+            }
+            if (const std::optional<quint32> crc = hex32(a["crc"])) {
+                r.crc = *crc;
+                r.flags |= kHasCrc;
+            }
+        }
+        char raw[20];
+        if (sha1Bytes(a["sha1"], raw)) {
+            r.sha1 = quint32(m_sha1s.size() / 20);
+            m_sha1s.append(raw, 20);
+            r.flags |= kHasSha1;
+        }
+        r.merge = m_texts.decoded(a["merge"]);
+        r.bios = m_texts.decoded(a["bios"]);
+        r.region = m_texts.decoded(a["region"]);
+        const QByteArrayView status = a["status"];
+        if (status == QByteArrayView("nodump"))
+            r.flags |= kNoDump;
+        else if (status == QByteArrayView("baddump"))
+            r.flags |= kBadDump;
+        if (a["optional"] == QByteArrayView("yes"))
+            r.flags |= kOptional;
+        m_entries.push_back(r);
+    }
+    void endSet()
+    {
+        m_set.entryCount = quint32(m_entries.size()) - m_set.entries;
+        // The biossets were gathered behind the set's start; the devices after them.
+        m_set.devices = quint32(m_ids.size());
+        m_set.deviceCount = quint32(m_deviceIds.size());
+        m_ids.insert(m_ids.end(), m_deviceIds.begin(), m_deviceIds.end());
+        m_deviceIds.clear();
+        if (m_setOfName.size() <= m_set.name)
+            m_setOfName.resize(m_texts.size() + 1, -1);
+        int &at = m_setOfName[m_set.name];
+        // MAME names each set once; a repeat replaces the earlier one.
+        if (at >= 0) {
+            m_sets[size_t(at)] = m_set;
+        } else {
+            at = int(m_sets.size());
+            m_sets.push_back(m_set);
+        }
+    }
+    QByteArray file(quint32 build) const;
+
+    LineReader m_reader;
+    QString m_path;
+    Progress *m_progress;
+    bool m_following = false;
+    TextPool m_texts;
+    SetRecord m_set;
+    std::vector<SetRecord> m_sets;
+    std::vector<int> m_setOfName; // by name's text id
+    std::vector<EntryRecord> m_entries;
+    std::vector<quint32> m_ids;       // biossets and devices of every set, by set
+    std::vector<quint32> m_deviceIds; // the set being read's devices
+    QByteArray m_sha1s;
+    qint64 m_lines = 0;
+};
+
+QByteArray ListCollector::read()
+{
+    if (!m_reader.isOpen())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(m_path)));
+    m_entries.reserve(1 << 16);
+    bool sawList = false, complete = false, inSet = false;
+    quint32 build = 0;
+    QByteArrayView line;
+    while (m_reader.next(line)) {
+        checkStop();
+        if (inSet) {
+            if (ROMTABLE_STARTS(line, "\t\t<")) {
+                const char c = line.size() > 3 ? line[3] : '\0';
+                if (c == 'r' && ROMTABLE_STARTS(line, "\t\t<rom ")) {
+                    entryLine(line, false);
+                } else if (c == 'd') {
+                    if (ROMTABLE_STARTS(line, "\t\t<disk "))
+                        entryLine(line, true);
+                    else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
+                        m_deviceIds.push_back(m_texts.decoded(Attributes(line)["name"]));
+                    else if (ROMTABLE_STARTS(line, "\t\t<description>"))
+                        m_set.description = m_texts.decoded(XmlText::elementText(line));
+                } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
+                    const Attributes a(line);
+                    const quint32 name = m_texts.decoded(a["name"]);
+                    m_ids.push_back(name);
+                    ++m_set.biosCount;
+                    if (a["default"] == QByteArrayView("yes"))
+                        m_set.defaultBios = name;
+                }
+            } else if (line == QByteArrayView("\t</machine>") || line == QByteArrayView("\t</game>")) {
+                inSet = false;
+                endSet();
+            }
+            continue;
+        }
+        if (ROMTABLE_STARTS(line, "\t<machine ") || ROMTABLE_STARTS(line, "\t<game ")) {
+            startSet(line);
+            inSet = true;
+            // A machine written on one line ("<machine …/>") has no entries.
+            if (line.endsWith("/>")) {
+                inSet = false;
+                endSet();
+            }
+        } else if (ROMTABLE_STARTS(line, "<mame ") || ROMTABLE_STARTS(line, "<mame>")) {
+            sawList = true;
+            QString text = QString::fromUtf8(Attributes(line)["build"]);
+            if (text.contains(u'&'))
+                text = XmlText::DecodeXmlEntities(text);
+            const qsizetype paren = text.indexOf(u'(');
+            if (paren >= 0)
+                text.truncate(paren);
+            build = m_texts.id(text.trimmed().toUtf8());
+        } else if (ROMTABLE_STARTS(line, "</mame>")) {
+            complete = true;
+        }
+    }
+    if (m_reader.stopped())
+        throw TextFile::ReadError(QStringLiteral("中止しました。"));
+    if (m_reader.failed())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(m_path)));
+    // A list cut off would drop the sets after the cut: it must not replace a whole one.
+    if (!sawList || !complete || inSet)
+        throw TextFile::ReadError(
+            QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(m_path)));
+    if (m_progress)
+        m_progress->setAmount(m_reader.position(), m_reader.position());
+    return file(build);
+}
+
+QByteArray ListCollector::file(quint32 build) const
+{
+    // A set's devices that have no entries take room and never matter to an audit.
+    std::vector<bool> withEntries(m_texts.size() + 1, false);
+    for (const SetRecord &s : m_sets)
+        if ((s.flags & kDevice) && s.entryCount > 0)
+            withEntries[s.name] = true;
+
+    Bytes out;
+    out.reserve(qsizetype(m_texts.size()) * 16 + qsizetype(m_entries.size()) * 40 + (1 << 20));
+    out.raw(QByteArrayView(kMagic, sizeof kMagic));
+    out.u32(kVersion);
+    out.varint(m_texts.size());
+    for (quint32 t = 0; t < m_texts.size(); ++t) {
+        const QByteArrayView text = m_texts.text(t);
+        out.varint(quint64(text.size()));
+        out.raw(text);
+    }
+    out.varint(build);
+    out.varint(m_sets.size());
+    for (const SetRecord &s : m_sets) {
+        out.varint(s.name);
+        out.varint(s.description);
+        out.varint(s.cloneOf);
+        out.varint(s.romOf);
+        out.varint(s.sourceFile);
+        out.byte(s.flags);
+        out.varint(s.entryCount);
+        for (quint32 e = s.entries; e < s.entries + s.entryCount; ++e) {
+            const EntryRecord &r = m_entries[e];
+            out.byte(r.flags);
+            out.varint(r.name);
+            out.varint(r.merge);
+            out.varint(r.bios);
+            out.varint(r.region);
+            if (r.flags & kHasSize)
+                out.varint(quint64(r.size));
+            if (r.flags & kHasCrc)
+                out.u32(r.crc);
+            if (r.flags & kHasSha1)
+                out.raw(QByteArrayView(m_sha1s.constData() + qsizetype(r.sha1) * 20, 20));
+        }
+        out.varint(s.biosCount);
+        for (quint32 b = s.biosSets; b < s.biosSets + s.biosCount; ++b)
+            out.varint(m_ids[b]);
+        out.varint(s.defaultBios);
+        quint32 kept = 0;
+        for (quint32 d = s.devices; d < s.devices + s.deviceCount; ++d)
+            kept += withEntries[m_ids[d]] ? 1 : 0;
+        out.varint(kept);
+        for (quint32 d = s.devices; d < s.devices + s.deviceCount; ++d)
+            if (withEntries[m_ids[d]])
+                out.varint(m_ids[d]);
+    }
+    return out.finish();
+}
+
+} // namespace
+
+QByteArray readListXmlFile(const QString &path, Progress *progress)
+{
+    return ListCollector(path, progress).read();
+}
+
+QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Progress *progress)
+{
+    return ListCollector(path, growing, progress).read();
+}
+
+Table readListXml(const QString &path, Progress *progress)
+{
+    return decode(readListXmlFile(path, progress), path);
+}
+
+Table readListXml(const QString &path, const GrowingFile &growing, Progress *progress)
+{
+    return decode(readListXmlFile(path, growing, progress), path);
+}
 
 bool save(const Table &table, const QString &path)
 {
@@ -571,6 +751,11 @@ std::optional<Table> load(const QString &path)
     } catch (const TextFile::ReadError &) {
         throw TextFile::ReadError(damagedMessage(path));
     }
+    return decode(bytes, path);
+}
+
+Table decode(const QByteArray &bytes, const QString &path)
+{
     const qsizetype headSize = qsizetype(sizeof kMagic) + 4;
     if (bytes.size() < headSize + 4 || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
         throw TextFile::ReadError(damagedMessage(path));

@@ -82,12 +82,21 @@ Table readListXml(const QString &path, Progress *progress = nullptr);
 // stop request (and PROGRESS's) ends it with TextFile::ReadError.
 Table readListXml(const QString &path, const GrowingFile &growing, Progress *progress = nullptr);
 
+// The same list read straight into the bytes of the table's own file, as
+// save() would write the table that readListXml gives: the import writes
+// these without making the table.
+QByteArray readListXmlFile(const QString &path, Progress *progress = nullptr);
+QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Progress *progress = nullptr);
+
 // Writes and reads the table's own file; save replaces the file atomically
 // and returns false when it could not (the old file then stays as it was).
 // load returns nothing for a missing file and throws TextFile::ReadError for
 // a damaged one.
 bool save(const Table &table, const QString &path);
 std::optional<Table> load(const QString &path);
+// The table in the bytes of such a file; throws TextFile::ReadError with
+// damagedMessage(PATH) when they are damaged.
+Table decode(const QByteArray &bytes, const QString &path);
 // What to tell the user of a damaged or unreadable file: it is rebuilt by the next import.
 QString damagedMessage(const QString &path);
 

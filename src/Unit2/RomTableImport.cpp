@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #if defined(Q_OS_LINUX)
 #include <cerrno>
 #include <sys/resource.h>
@@ -45,7 +47,7 @@ Reader::Reader(const QString &xmlPath, const GrowingFile &growing, bool beside)
     m_job = std::async(std::launch::async, [this, xmlPath, beside] {
         if (beside)
             readBeside();
-        return RomTable::readListXml(xmlPath, m_growing);
+        return RomTable::readListXmlFile(xmlPath, m_growing);
     });
 }
 
@@ -58,52 +60,55 @@ Reader::~Reader()
 
 QStringList Reader::writeBeside(const QString &programDir)
 {
-    QString error;
-    const std::optional<RomTable::Table> table = take(&error);
-    if (!table)
-        return {failedMessage(error)};
-    return write(*table, programDir);
+    try {
+        return writeFile(m_job.get(), programDir);
+    } catch (const TextFile::ReadError &e) {
+        return {failedMessage(e.message())};
+    } catch (const std::bad_alloc &) {
+        return {failedMessage(QStringLiteral("メモリが足りません。"))};
+    }
 }
 
-std::optional<RomTable::Table> Reader::take(QString *error)
+namespace {
+
+// The stored verdicts of sets whose entries changed in TABLE turn stale.
+QStringList markStale(const QString &programDir, const std::function<RomTable::Table()> &table)
 {
-    try {
-        return m_job.get();
-    } catch (const TextFile::ReadError &e) {
-        if (error)
-            *error = e.message();
-    } catch (const std::bad_alloc &) {
-        if (error)
-            *error = QStringLiteral("メモリが足りません。");
-    }
-    return std::nullopt;
+    const QString verdictsPath = QDir(programDir).filePath(RomAudit::StoredVerdicts::fileName());
+    RomAudit::StoredVerdicts verdicts;
+    QString error;
+    if (!verdicts.load(verdictsPath, &error))
+        return {error};
+    // Without an audit on record there is nothing to compare: the table is not even decoded.
+    if (verdicts.isEmpty())
+        return {};
+    if (verdicts.markStale(table()) > 0 && !verdicts.save(verdictsPath))
+        return {QStringLiteral("監査結果ファイル「%1」を書き込めません。").arg(QDir::toNativeSeparators(verdictsPath))};
+    return {};
+}
+
+} // namespace
+
+QStringList writeFile(const QByteArray &file, const QString &programDir)
+{
+    const QString path = QDir(programDir).filePath(RomTable::fileName());
+    if (!TextFile::writeBytes(path, file))
+        return {failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)))};
+    return markStale(programDir, [&] { return RomTable::decode(file, path); });
 }
 
 QStringList write(const RomTable::Table &table, const QString &programDir)
 {
-    QStringList messages;
-    const QDir dir(programDir);
-    const QString path = dir.filePath(RomTable::fileName());
-    if (!RomTable::save(table, path)) {
-        messages << failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)));
-        return messages;
-    }
-    const QString verdictsPath = dir.filePath(RomAudit::StoredVerdicts::fileName());
-    RomAudit::StoredVerdicts verdicts;
-    QString error;
-    if (!verdicts.load(verdictsPath, &error)) {
-        messages << error;
-        return messages;
-    }
-    if (verdicts.markStale(table) > 0 && !verdicts.save(verdictsPath))
-        messages << QStringLiteral("監査結果ファイル「%1」を書き込めません。").arg(QDir::toNativeSeparators(verdictsPath));
-    return messages;
+    const QString path = QDir(programDir).filePath(RomTable::fileName());
+    if (!RomTable::save(table, path))
+        return {failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)))};
+    return markStale(programDir, [&] { return table; });
 }
 
 QStringList writeFromFile(const QString &xmlPath, const QString &programDir)
 {
     try {
-        return write(RomTable::readListXml(xmlPath), programDir);
+        return writeFile(RomTable::readListXmlFile(xmlPath), programDir);
     } catch (const TextFile::ReadError &e) {
         return {failedMessage(e.message())};
     }

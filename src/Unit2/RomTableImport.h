@@ -24,21 +24,22 @@ public:
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
-    // Waits for the read; nothing when it failed (with the reason in ERROR).
-    std::optional<RomTable::Table> take(QString *error);
     // Waits for the read and writes the table as write() does; the messages of what failed.
     QStringList writeBeside(const QString &programDir);
 
 private:
     GrowingFile m_growing;             // the output's, and given up on when the reader goes
     std::atomic<bool> m_abandoned{false};
-    std::future<RomTable::Table> m_job;
+    std::future<QByteArray> m_job; // the table's file
 };
 
 // Writes TABLE as PROGRAMDIR's kestrelan.roms and marks the stored audit
 // verdicts whose sets changed as stale. The messages of what failed (none
 // when all went well); the catalogue stays as written either way.
 QStringList write(const RomTable::Table &table, const QString &programDir);
+
+// The same for the table's file as readListXmlFile gives it.
+QStringList writeFile(const QByteArray &file, const QString &programDir);
 
 // The table of a saved -listxml file, written as above; the messages of what failed.
 QStringList writeFromFile(const QString &xmlPath, const QString &programDir);
