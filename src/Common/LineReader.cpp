@@ -1,5 +1,6 @@
 #include "Common/LineReader.h"
 
+#include "Common/HugePages.h"
 #include "Common/TextFile.h"
 
 #include <chrono>
@@ -65,8 +66,10 @@ bool LineReader::fill()
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, static_cast<size_t>(kept));
     m_pos = 0;
     m_end = kept;
-    if (m_buffer.size() < static_cast<size_t>(kept + kBlock))
+    if (m_buffer.size() < static_cast<size_t>(kept + kBlock)) {
         m_buffer.resize(static_cast<size_t>(kept + kBlock));
+        adviseHugePages(m_buffer.data(), m_buffer.size());
+    }
     // (a range's block is cut to the end of the range)
     const qint64 want = m_growing ? kBlock : qMin<qint64>(kBlock, m_limit - m_file.pos());
     const qint64 got = readBlock(m_buffer.data() + kept, want);

@@ -1,5 +1,6 @@
 #include "Common/RomTable.h"
 
+#include "Common/HugePages.h"
 #include "Common/LineReader.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
@@ -196,38 +197,6 @@ private:
     const char *m_end;
 };
 
-// The file's bytes as they are written, with the CRC-32 of all of them at the end.
-class Bytes {
-public:
-    void reserve(qsizetype n) { m_out.reserve(n); }
-    void varint(quint64 v)
-    {
-        char buf[10];
-        int n = 0;
-        while (v >= 0x80) {
-            buf[n++] = char((v & 0x7F) | 0x80);
-            v >>= 7;
-        }
-        buf[n++] = char(v);
-        m_out.append(buf, n);
-    }
-    void byte(quint8 b) { m_out.append(char(b)); }
-    void u32(quint32 v)
-    {
-        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-        m_out.append(b, 4);
-    }
-    void raw(QByteArrayView b) { m_out.append(b.data(), b.size()); }
-    QByteArray finish()
-    {
-        u32(quint32(crc32(0, reinterpret_cast<const Bytef *>(m_out.constData()), uInt(m_out.size()))));
-        return std::move(m_out);
-    }
-
-private:
-    QByteArray m_out;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -338,6 +307,8 @@ public:
         m_starts.push_back(0);
         m_hashes.push_back(0);
         m_slots.assign(1 << 16, 0);
+        m_bytes.reserve(32 << 20);
+        adviseHugePages(m_bytes.data(), m_bytes.capacity());
     }
     quint32 id(QByteArrayView utf8)
     {
@@ -350,7 +321,7 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const quint32 at = m_slots[i];
             if (at == 0) {
-                m_bytes.append(utf8.data(), utf8.size());
+                m_bytes.insert(m_bytes.end(), utf8.data(), utf8.data() + utf8.size());
                 m_starts.push_back(quint32(m_bytes.size()));
                 m_hashes.push_back(h);
                 m_slots[i] = quint32(size() - 1);
@@ -374,9 +345,10 @@ public:
         return id(raw);
     }
     size_t size() const { return m_starts.size() - 1; }
+    size_t byteCount() const { return m_bytes.size(); }
     QByteArrayView text(quint32 id) const
     {
-        return QByteArrayView(m_bytes.constData() + m_starts[id], m_starts[id + 1] - m_starts[id]);
+        return QByteArrayView(m_bytes.data() + m_starts[id], m_starts[id + 1] - m_starts[id]);
     }
 
 private:
@@ -393,10 +365,50 @@ private:
         m_slots.swap(fresh);
     }
 
-    QByteArray m_bytes;
+    std::vector<char> m_bytes;
     std::vector<quint32> m_starts; // text N is [m_starts[N], m_starts[N + 1])
     std::vector<quint32> m_hashes;
     std::vector<quint32> m_slots;
+};
+
+// The file written into one buffer of its largest possible size, cut to what was written.
+class RawOut {
+public:
+    explicit RawOut(size_t most) : m_bytes(qsizetype(most + 4), Qt::Uninitialized)
+    {
+        adviseHugePages(m_bytes.data(), most);
+        m_p = m_bytes.data();
+    }
+    Q_ALWAYS_INLINE void varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            *m_p++ = char((v & 0x7F) | 0x80);
+            v >>= 7;
+        }
+        *m_p++ = char(v);
+    }
+    void byte(quint8 b) { *m_p++ = char(b); }
+    void u32(quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            *m_p++ = char((v >> (8 * i)) & 0xFF);
+    }
+    void raw(QByteArrayView b)
+    {
+        std::memcpy(m_p, b.data(), size_t(b.size()));
+        m_p += b.size();
+    }
+    QByteArray finish()
+    {
+        const qsizetype n = m_p - m_bytes.data();
+        u32(quint32(crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData()), uInt(n))));
+        m_bytes.truncate(n + 4);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    char *m_p = nullptr;
 };
 
 struct EntryRecord {
@@ -471,7 +483,7 @@ private:
         char raw[20];
         if (sha1Bytes(a["sha1"], raw)) {
             r.sha1 = quint32(m_sha1s.size() / 20);
-            m_sha1s.append(raw, 20);
+            m_sha1s.insert(m_sha1s.end(), raw, raw + 20);
             r.flags |= kHasSha1;
         }
         r.merge = m_texts.decoded(a["merge"]);
@@ -518,7 +530,7 @@ private:
     std::vector<EntryRecord> m_entries;
     std::vector<quint32> m_ids;       // biossets and devices of every set, by set
     std::vector<quint32> m_deviceIds; // the set being read's devices
-    QByteArray m_sha1s;
+    std::vector<char> m_sha1s;
     qint64 m_lines = 0;
 };
 
@@ -526,7 +538,16 @@ QByteArray ListCollector::read()
 {
     if (!m_reader.isOpen())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(m_path)));
-    m_entries.reserve(1 << 16);
+    // Room for a list several times MAME's present one; pages never touched cost nothing.
+    m_entries.reserve(1 << 20);
+    m_ids.reserve(1 << 22);
+    m_sha1s.reserve(size_t(20) << 20);
+    m_sets.reserve(1 << 17);
+    m_deviceIds.reserve(1024);
+    adviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(EntryRecord));
+    adviseHugePages(m_ids.data(), m_ids.capacity() * sizeof(quint32));
+    adviseHugePages(m_sha1s.data(), m_sha1s.capacity());
+    adviseHugePages(m_sets.data(), m_sets.capacity() * sizeof(SetRecord));
     bool sawList = false, complete = false, inSet = false;
     quint32 build = 0;
     QByteArrayView line;
@@ -600,8 +621,10 @@ QByteArray ListCollector::file(quint32 build) const
         if ((s.flags & kDevice) && s.entryCount > 0)
             withEntries[s.name] = true;
 
-    Bytes out;
-    out.reserve(qsizetype(m_texts.size()) * 16 + qsizetype(m_entries.size()) * 40 + (1 << 20));
+    // At most: each text's bytes and length, and every number at its longest.
+    const size_t most = sizeof kMagic + 8 + m_texts.byteCount() + m_texts.size() * 10 + 20
+        + m_sets.size() * (6 * 5 + 1 + 3 * 5) + m_entries.size() * (1 + 4 * 5 + 10 + 4 + 20) + m_ids.size() * 5;
+    RawOut out(most);
     out.raw(QByteArrayView(kMagic, sizeof kMagic));
     out.u32(kVersion);
     out.varint(m_texts.size());
@@ -632,7 +655,7 @@ QByteArray ListCollector::file(quint32 build) const
             if (r.flags & kHasCrc)
                 out.u32(r.crc);
             if (r.flags & kHasSha1)
-                out.raw(QByteArrayView(m_sha1s.constData() + qsizetype(r.sha1) * 20, 20));
+                out.raw(QByteArrayView(m_sha1s.data() + qsizetype(r.sha1) * 20, 20));
         }
         out.varint(s.biosCount);
         for (quint32 b = s.biosSets; b < s.biosSets + s.biosCount; ++b)
