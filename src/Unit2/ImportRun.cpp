@@ -1,5 +1,6 @@
 #include "Unit2/ImportRun.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/LineReader.h"
 #include "Common/MameOrigin.h"
 #include "Common/Progress.h"
@@ -190,34 +191,6 @@ public:
 private:
     QProcess m_process;
     std::atomic<bool> m_ended{false};
-};
-
-// MAME's -listfull: one line per machine after its heading.
-class MachineCount {
-public:
-    MachineCount(const QString &program, const QString &workDir, bool beside)
-    {
-        prepareChild(m_process, beside);
-        m_process.setWorkingDirectory(workDir);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_process.start(program, {QStringLiteral("-listfull")});
-    }
-    ~MachineCount() { killProcess(m_process); }
-    // 0 while MAME is still counting, or when it could not.
-    int poll()
-    {
-        if (m_count == 0 && m_process.state() != QProcess::NotRunning && m_process.waitForFinished(0)) {
-            const QByteArray out = m_process.readAllStandardOutput();
-            if (m_process.exitStatus() == QProcess::NormalExit)
-                m_count = qMax(0, static_cast<int>(out.count('\n')) - 1);
-        }
-        return m_count;
-    }
-
-private:
-    QProcess m_process;
-    int m_count = 0;
 };
 
 struct StepResult {
@@ -453,6 +426,7 @@ QString fallbackNote(const QString &reason)
 
 Outcome run(const Options &o, Progress *progress)
 {
+    const BigReadHeap heap;
     Outcome out;
     out.ok = true;
     // MAME's outputs go into the program folder, which a first run may still have to make.
@@ -491,9 +465,6 @@ Outcome run(const Options &o, Progress *progress)
     std::unique_ptr<RomTableImport::Reader> romTable;
     if (xmlError.isEmpty())
         romTable = std::make_unique<RomTableImport::Reader>(xmlTmp, xml->growing);
-    std::unique_ptr<MachineCount> listFull;
-    if (xmlError.isEmpty() && o.previousMachines <= 0)
-        listFull = std::make_unique<MachineCount>(o.mameExe, mameDir, true); // only for the bar: it yields to the dumps
 
     // The software lists: read from MAME's hash folders beside the machine
     // list, or, where that cannot be trusted, MAME's own -listsoftware.
@@ -540,8 +511,9 @@ Outcome run(const Options &o, Progress *progress)
     }
 
     // Watch the runs and show the list being read: the machines against
-    // the count expected, then the software lists, then the last steps.
-    int expected = o.previousMachines;
+    // the previous catalogue's count (without one, how far the names have
+    // come), then the software lists, then the last steps.
+    const int expected = o.previousMachines;
     QString text = QStringLiteral("listxml出力中...");
     qint64 shownDone = -1, shownTotal = -1;
     auto show = [&](const QString &t, qint64 done, qint64 total) {
@@ -612,8 +584,6 @@ Outcome run(const Options &o, Progress *progress)
             softResult = softJob.get();
             softDone.set();
         }
-        if (listFull && expected <= 0)
-            expected = listFull->poll();
         if (stop() && !killed) {
             // The runs end at once; their parses see the request and give up.
             killed = true;
@@ -623,8 +593,10 @@ Outcome run(const Options &o, Progress *progress)
         }
         if (!counters.read.load()) {
             // Until the list is whole, a count at the expected total would say "done".
-            const int done = o.previousMachines > 0 ? counters.kept.load() : counters.machines.load();
-            show(QStringLiteral("listxml出力中...") + note, qMin(done, expected - 1), expected > 0 ? expected : 0);
+            if (expected > 0)
+                show(QStringLiteral("listxml出力中...") + note, qMin(counters.kept.load(), expected - 1), expected);
+            else
+                show(QStringLiteral("listxml出力中...") + note, qMin(counters.estimate.load(), 999), 1000);
         } else if (o.softlist && !softDone.isSet()) {
             const QString listText = softProgress.text();
             const int lists = counters.lists.load();

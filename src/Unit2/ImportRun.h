@@ -16,7 +16,7 @@ struct Options {
     QString programDir;
     bool softlist = true;
     QString previousVersion; // kept when MAME's output names no build
-    int previousMachines = 0; // the catalogue's size, for the progress; 0: ask MAME
+    int previousMachines = 0; // the catalogue's size, for the progress; 0: none yet
 };
 
 struct Outcome {

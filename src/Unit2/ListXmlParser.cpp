@@ -251,8 +251,13 @@ void Parser::run()
         }
         if (!(STARTS(line, "\t<game") || STARTS(line, "\t<machi")))
             continue;
-        if (m_counters)
+        if (m_counters) {
             m_counters->machines.fetch_add(1, std::memory_order_relaxed);
+            // The devices come after every machine: the list is nearly read then.
+            const int at = contains(line, "isdevice=\"yes\"") ? 999 : nameEstimate(attr(line, "name"));
+            if (at > m_counters->estimate.load(std::memory_order_relaxed))
+                m_counters->estimate.store(at, std::memory_order_relaxed);
+        }
         if (contains(line, "runnable=\"no\"") || contains(line, "isbios=\"yes\""))
             continue;
         startMachine(line);
@@ -759,6 +764,38 @@ QString clockText(qint64 hz)
     if (hz >= 1000000)
         return QStringLiteral(" @ ") + patternNumber(hz / 1e6, 6) + QStringLiteral(" MHz");
     return QStringLiteral(" @ ") + patternNumber(hz / 1e3, 3) + QStringLiteral(" KHz");
+}
+
+int nameEstimate(QByteArrayView name)
+{
+    // The share of MAME 0.251's 39,446 machines before each first character
+    // (0-9, a-z), and within one the share before each second character,
+    // taken over all of them; near enough for a progress bar at every version.
+    static const short kFirst[37] = {0,   0,   1,   2,   3,   4,   4,   4,   5,   5,   5,   45,  74,
+                                     112, 141, 184, 207, 241, 261, 271, 317, 331, 346, 581, 595, 602,
+                                     661, 666, 692, 911, 949, 953, 976, 991, 994, 996, 1000};
+    static const short kSecond[37] = {0,  0,  3,  4,  4,  20, 22, 24, 24, 25, 25, 32, 34, 52, 53, 59, 60, 61, 63,
+                                      67, 67, 68, 70, 72, 74, 80, 85, 85, 89, 92, 94, 97, 98, 98, 99, 100, 100};
+    // In MAME's (byte) order: digits, then "_", then letters.
+    auto rank = [](char c) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c < '0')
+            return 0;
+        if (c <= '9')
+            return c - '0';
+        if (c < 'a')
+            return 10;
+        if (c <= 'z')
+            return c - 'a' + 10;
+        return 35;
+    };
+    if (name.isEmpty())
+        return 0;
+    const int first = rank(name[0]);
+    const int second = name.size() > 1 ? rank(name[1]) : 0;
+    const int low = kFirst[first], high = kFirst[first + 1];
+    return qMin(998, low + (high - low) * kSecond[second] / 100);
 }
 
 Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress)

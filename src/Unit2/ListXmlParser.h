@@ -40,12 +40,19 @@ Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16
 struct Counters {
     std::atomic<int> machines{0}; // machine elements read, as -listfull counts them
     std::atomic<int> kept{0};     // of those, the machines kept
+    // How far through the list the read is, in thousandths, told from the
+    // last machine's name: MAME prints its machines in name order, then its
+    // devices. Only ever grows.
+    std::atomic<int> estimate{0};
     std::atomic<int> lists{0};    // software lists the machines name, once the list is read
     std::atomic<bool> read{false}; // the whole list is read (or the read has ended)
     std::atomic<bool> complete{false}; // set before READ: the list reached MAME's closing line
     // Called with the name of each software list a machine (of any kind) names, in file order.
     std::function<void(QByteArrayView name)> listNamed;
 };
+
+// Where NAME stands among the names of MAME's machines, in thousandths.
+int nameEstimate(QByteArrayView name);
 
 // Parses a file MAME is still writing, following it to its end; otherwise as parse().
 Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress);

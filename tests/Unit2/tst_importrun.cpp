@@ -153,14 +153,13 @@ private slots:
         QTemporaryDir base;
         QDir(base.path()).mkpath("program folder");
         const QString dir = base.filePath("program folder");
-        // No catalogue yet: MAME's -listfull tells how many machines to expect.
+        // No catalogue yet: nothing more is asked of MAME for the bar.
         const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir, true, 0), nullptr);
         QVERIFY2(out.ok, qPrintable(out.messages.join('\n')));
         QCOMPARE(out.machines, 5);
         // Arguments arrive as a list; each step runs in its own working folder.
         // The stand-in names no hash folder, so MAME's own -listsoftware runs.
-        QCOMPARE(sortedLogLines(), (QStringList{"-listfull\t" + QFileInfo(m_mame).absolutePath(),
-                                                "-listsoftware\t" + QFileInfo(m_mame).absolutePath(),
+        QCOMPARE(sortedLogLines(), (QStringList{"-listsoftware\t" + QFileInfo(m_mame).absolutePath(),
                                                 "-listxml\t" + QFileInfo(dir).canonicalFilePath(),
                                                 "-showconfig\t" + QFileInfo(m_mame).absolutePath()}));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath("listxml.tmp")));
@@ -326,7 +325,7 @@ private slots:
     void progressFollowsTheListBeingRead_data()
     {
         QTest::addColumn<int>("previousMachines");
-        QTest::newRow("counted by -listfull") << 0;
+        QTest::newRow("told from the machines' names") << 0;
         QTest::newRow("counted against the previous catalogue") << 9;
     }
     void progressFollowsTheListBeingRead()
@@ -334,8 +333,6 @@ private slots:
         QFETCH(int, previousMachines);
         useRealLists();
         const QByteArray xml = TestUtil::readFile(m_realXml);
-        const int machines = static_cast<int>(xml.count("\n\t<machine "));
-        qputenv("FAKE_MAME_FULL", QByteArray::number(machines));
         QTemporaryDir dir;
         // The software list comes once the machine list is written, so both phases show.
         qputenv("FAKE_MAME_SOFT_AFTER", dir.filePath("listxml.tmp").toUtf8());
@@ -355,7 +352,8 @@ private slots:
         QVERIFY2(listText > 1, qPrintable(seen.texts.join(" | ")));
         QCOMPARE(seen.texts.last(), QStringLiteral("リソースファイル出力中..."));
 
-        const qint64 expected = previousMachines > 0 ? previousMachines : machines;
+        // Without a catalogue the bar goes by thousandths of the list.
+        const qint64 expected = previousMachines > 0 ? previousMachines : 1000;
         qint64 last = -1;
         for (const Recorder::Amount &a : seen.amounts) {
             if (!a.text.startsWith(QStringLiteral("listxml出力中...")) || a.total == 0)

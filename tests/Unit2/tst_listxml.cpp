@@ -7,6 +7,8 @@
 #include "Unit2/ListXmlParser.h"
 
 #include <QProcess>
+
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +98,38 @@ class TestListXml : public QObject {
     Q_OBJECT
 
 private slots:
+    // An import without a previous catalogue shows how far MAME's list has
+    // come from its machines' names: over a real MAME's machines, in its
+    // order, that never goes back and stays near the true share.
+    void estimatesTheShareOfTheListFromNames()
+    {
+        if (!QFileInfo::exists(kMame))
+            QSKIP("Debian's MAME is not installed");
+        QProcess mame;
+        mame.start(kMame, {"-listfull"});
+        QVERIFY(mame.waitForFinished(60000));
+        QList<QByteArray> lines = mame.readAllStandardOutput().split('\n');
+        QVERIFY(lines.size() > 1000);
+        lines.removeFirst(); // the heading
+        QList<QByteArray> names;
+        for (const QByteArray &l : lines)
+            if (!l.isEmpty())
+                names << l.left(l.indexOf(' '));
+        // (-listfull's order strays from the names' in a place; -listxml's does not)
+        std::sort(names.begin(), names.end());
+        int last = 0, worst = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const int at = ListXmlParser::nameEstimate(names[i]);
+            QVERIFY2(at >= last, names[i].constData());
+            QVERIFY(at < 1000);
+            last = at;
+            worst = qMax(worst, qAbs(at - int(1000 * i / names.size())));
+        }
+        QVERIFY2(worst < 200, qPrintable(QString::number(worst)));
+        QCOMPARE(ListXmlParser::nameEstimate(""), 0);
+        QCOMPARE(ListXmlParser::nameEstimate("zzz"), 998);
+    }
+
     void readsRealMameOutput()
     {
         if (!QFileInfo::exists(kMame))

@@ -121,9 +121,8 @@ private slots:
         p.setProcessEnvironment(env);
         p.start(KESTRELAN_TOOL, {"--dir", dir.filePath("program"), "import", "--mame", FAKE_MAME});
         QVERIFY(p.waitForStarted());
-        // -showconfig, -listxml, -listfull (no catalogue yet) and, as the
-        // stand-in names no hash folder, -listsoftware.
-        QTRY_COMPARE_WITH_TIMEOUT(TestUtil::readFile(pids).count('\n'), qsizetype(4), 20000);
+        // -showconfig, -listxml and, as the stand-in names no hash folder, -listsoftware.
+        QTRY_COMPARE_WITH_TIMEOUT(TestUtil::readFile(pids).count('\n'), qsizetype(3), 20000);
         p.kill();
         QVERIFY(p.waitForFinished());
         for (const QByteArray &pid : TestUtil::readFile(pids).split('\n')) {

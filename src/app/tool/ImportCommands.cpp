@@ -1,6 +1,7 @@
 // import, parse-listxml and parse-listsoftware: the catalogue from MAME or from its saved lists.
 #include "app/tool/Tool.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/CatalogueFile.h"
 #include "Common/CurrentProfile.h"
 #include "Common/Launcher.h"
@@ -109,6 +110,7 @@ int runParseListXml(const Call &call)
     if (call.args.size() != 1)
         return call.usageError(call.args.isEmpty() ? QStringLiteral("no FILE") : QStringLiteral("one FILE only"));
     StderrProgress progress;
+    const BigReadHeap heap;
     // The ROM table is read from the same file on the other core meanwhile.
     GrowingFile saved;
     saved.writerDone = [] { return true; };
