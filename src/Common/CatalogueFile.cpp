@@ -67,6 +67,41 @@ static void readRecord(const std::vector<QStringView> &f, TRecordset &r, const T
     r.isMechanical = toBool(f[34]);
 }
 
+Header peek(const QString &path)
+{
+    Header h;
+    QByteArray bytes = TextFile::readBytes(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    std::vector<QByteArrayView> head;
+    qsizetype from = 0;
+    while (head.size() < 2 && from < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line(bytes.constData() + from, end - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        head.push_back(line);
+        from = end + 1;
+    }
+    const qsizetype lines = bytes.count('\n') + (bytes.endsWith('\n') ? 0 : 1);
+    if (lines < kMinLines || head.size() < 2 || !head[0].contains("ResVersion="))
+        return h;
+    const QString first = QString::fromUtf8(head[0]);
+    if (toInt(QStringView(first).mid(first.indexOf(u'=') + 1, 3)) < kOldestFormat)
+        return h;
+    const QString second = QString::fromUtf8(head[1]);
+    const qsizetype v = second.indexOf(QLatin1String("version="));
+    int headLines = 5;
+    if (v >= 0) {
+        h.versionText = second.mid(v + 8);
+        headLines = 6;
+    }
+    h.records = int(qMin<qsizetype>(lines - headLines, kMaxRecords));
+    return h;
+}
+
 int load(const QString &path, Catalogue &catalogue)
 {
     catalogue.records.clear();

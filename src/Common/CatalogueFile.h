@@ -24,6 +24,15 @@ enum LoadResult { Loaded = 0, OldFormat = 1, TooShort = 2 };
 // silently; the ones before it stay.
 int load(const QString &path, Catalogue &catalogue);
 
+// What an import needs of the catalogue it replaces: its version text and
+// about how many machines it holds, without reading the records. Nothing
+// (an empty text, 0) where load() would read no records. Throws as load().
+struct Header {
+    QString versionText;
+    int records = 0;
+};
+Header peek(const QString &path);
+
 // The fewest records a catalogue with this version text needs to be read
 // back: its header takes five lines, six with the version line.
 int minimumRecords(const QString &versionText);

@@ -75,6 +75,10 @@ private slots:
         Catalogue c;
         QCOMPARE(load(lines, c), result);
         QCOMPARE(c.size(), records);
+        // An import's look at the catalogue it replaces agrees without reading the records.
+        const CatalogueFile::Header h = CatalogueFile::peek(m_tmp.filePath("kestrelan.data"));
+        QCOMPARE(h.records, records);
+        QCOMPARE(h.versionText, c.versionText);
     }
 
     void formatNumberThatIsNotANumberIsAReadError()
@@ -82,6 +86,7 @@ private slots:
         Catalogue c;
         QVERIFY_THROWS_EXCEPTION(TextFile::ReadError,
                                  load(header("ResVersion=2x5") + QStringList(4, recordLine("a")), c));
+        QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, CatalogueFile::peek(m_tmp.filePath("kestrelan.data")));
     }
 
     void readsHeaderAndVocabularies()

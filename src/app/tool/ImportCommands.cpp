@@ -37,17 +37,40 @@ QString writtenMessage(int machines, const QString &dir)
 // the first profile, so that a launch works at once.
 bool addFirstProfile(const QString &dir, const QString &mameExe)
 {
-    Library library(dir);
+    // The settings file holds the scan flags by machine: the catalogue and
+    // those flags are all it needs, not the whole library.
+    Catalogue catalogue;
     Settings settings;
-    if (!loadLibrary(library, settings))
+    try {
+        const int loaded = CatalogueFile::load(QDir(dir).filePath(CatalogueFile::fileName()), catalogue);
+        if (loaded != CatalogueFile::Loaded) {
+            writeErr(CatalogueFile::startupMessage(loaded));
+            return false;
+        }
+        SettingsFile::LoadSettings(dir, settings);
+    } catch (const TextFile::ReadError &e) {
+        writeErr(e.message());
         return false;
+    }
+    SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
     if (!Launcher::addFirstProfile(settings, QFileInfo(mameExe).absoluteFilePath()))
         return true;
-    if (!SettingsFile::SaveSettings(dir, settings, library.catalogue)) {
+    if (!SettingsFile::SaveSettings(dir, settings, catalogue)) {
         writeErr(QStringLiteral("設定ファイル書き込み失敗。"));
         return false;
     }
     return true;
+}
+
+// The version text of the catalogue a parse replaces, or an empty one.
+QString previousVersion(const QString &dir)
+{
+    try {
+        const QString path = QDir(dir).filePath(CatalogueFile::fileName());
+        return QFileInfo::exists(path) ? CatalogueFile::peek(path).versionText : QString();
+    } catch (const TextFile::ReadError &) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -87,9 +110,15 @@ int runImport(const Call &call)
     }
     run.programDir = call.dir;
     run.softlist = !call.isSet("no-softlist");
-    const Catalogue previous = previousCatalogue(call.dir);
+    CatalogueFile::Header previous;
+    try {
+        const QString path = QDir(call.dir).filePath(CatalogueFile::fileName());
+        if (QFileInfo::exists(path))
+            previous = CatalogueFile::peek(path);
+    } catch (const TextFile::ReadError &) {
+    }
     run.previousVersion = previous.versionText;
-    run.previousMachines = previous.size();
+    run.previousMachines = previous.records;
     StderrProgress progress;
     const ImportRun::Outcome out = ImportRun::run(run, &progress);
     if (out.ok)
@@ -117,7 +146,7 @@ int runParseListXml(const Call &call)
     RomTableImport::Reader romTable(call.args[0], saved, false);
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
-                                                        previousCatalogue(call.dir).versionText, &progress);
+                                                        previousVersion(call.dir), &progress);
         QStringList messages = out.messages;
         if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
