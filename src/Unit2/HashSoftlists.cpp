@@ -9,6 +9,7 @@
 #include <expat.h>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -19,26 +20,34 @@ namespace HashSoftlists {
 namespace {
 
 // The escaping of MAME's list output: these four characters, nothing else.
-void appendEscaped(QByteArray &out, const QByteArray &value)
+void appendEscaped(QByteArray &out, QByteArrayView value)
 {
-    for (const char c : value) {
-        switch (c) {
+    const char *run = value.data();
+    const char *end = run + value.size();
+    // Runs without a character to escape go in whole.
+    for (const char *p = run; p < end; ++p) {
+        const char *with = nullptr;
+        switch (*p) {
         case '"':
-            out += "&quot;";
+            with = "&quot;";
             break;
         case '&':
-            out += "&amp;";
+            with = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            with = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            with = "&gt;";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(run, p - run);
+        out.append(with);
+        run = p + 1;
     }
+    out.append(run, end - run);
 }
 
 const char *attribute(const XML_Char **attrs, const char *name)
@@ -59,6 +68,13 @@ public:
 
     std::optional<Parsed> parse(const QByteArray &xml, QString *reason)
     {
+        return parse([&xml](XML_Parser p) { return XML_Parse(p, xml.constData(), static_cast<int>(xml.size()), 1); },
+                     reason);
+    }
+
+    // FEED hands the parser all of the list's bytes, the last of them as final.
+    std::optional<Parsed> parse(const std::function<XML_Status(XML_Parser)> &feed, QString *reason)
+    {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
             *reason = QStringLiteral("メモリが足りません。");
@@ -68,7 +84,7 @@ public:
         XML_SetElementHandler(parser, &ListReader::onStart, &ListReader::onEnd);
         XML_SetCharacterDataHandler(parser, &ListReader::onText);
         m_parser = parser;
-        const bool ok = XML_Parse(parser, xml.constData(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+        const bool ok = feed(parser) == XML_STATUS_OK;
         if (!ok && m_problem.isEmpty()) {
             m_problem = QStringLiteral("%1 行目: %2")
                             .arg(XML_GetCurrentLineNumber(parser))
@@ -307,11 +323,10 @@ std::optional<Parsed> parseList(const QByteArray &xml, const QString &name, QStr
 }
 
 // One list file's entry; nothing, and the FAILURE, when it does not parse.
-static std::optional<Folders::Entry> listEntry(const QByteArray &xml, const QString &name, const QString &where,
-                                               const Folders::Convert &convert, QString *failure)
+static std::optional<Folders::Entry> entryOf(const std::optional<Parsed> &parsed, const QString &name,
+                                             const QString &where, const Folders::Convert &convert, const QString &why,
+                                             QString *failure)
 {
-    QString why;
-    const std::optional<Parsed> parsed = parseList(xml, name, &why);
     if (!parsed) {
         *failure = QStringLiteral("「%1」を解析できません（%2）。").arg(QDir::toNativeSeparators(where), why);
         return std::nullopt;
@@ -322,6 +337,14 @@ static std::optional<Folders::Entry> listEntry(const QByteArray &xml, const QStr
     if (e.items > 0)
         e.kept = convert ? convert(name, *parsed) : parsed->mameForm;
     return e;
+}
+
+static std::optional<Folders::Entry> listEntry(const QByteArray &xml, const QString &name, const QString &where,
+                                               const Folders::Convert &convert, QString *failure)
+{
+    QString why;
+    const std::optional<Parsed> parsed = parseList(xml, name, &why);
+    return entryOf(parsed, name, where, convert, why, failure);
 }
 
 // The list files of one folder, read and converted by whichever thread takes
@@ -370,12 +393,36 @@ struct Folders::FileJobs {
             r.failure = QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath()));
             return;
         }
-        const QByteArray xml = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            r.failure = QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath()));
+        const QString cannotRead = QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(file.filePath()));
+        const qint64 size = f.size();
+        if (size > (qint64(1) << 30)) {
+            r.failure = cannotRead;
             return;
         }
-        r.entry = listEntry(xml, file.fileName().chopped(4), file.filePath(), convert, &r.failure);
+        // The file goes straight into the parser's own buffer: no copy of it in between.
+        bool readFailed = false;
+        const QString name = file.fileName().chopped(4);
+        QString why;
+        const std::optional<Parsed> parsed = ListReader(name).parse(
+            [&](XML_Parser p) {
+                void *buffer = XML_GetBuffer(p, static_cast<int>(size));
+                if (!buffer) {
+                    readFailed = true;
+                    return XML_STATUS_ERROR;
+                }
+                const qint64 n = size > 0 ? f.read(static_cast<char *>(buffer), size) : 0;
+                if (n != size || f.error() != QFileDevice::NoError) {
+                    readFailed = true;
+                    return XML_STATUS_ERROR;
+                }
+                return XML_ParseBuffer(p, static_cast<int>(n), 1);
+            },
+            &why);
+        if (readFailed) {
+            r.failure = cannotRead;
+            return;
+        }
+        r.entry = entryOf(parsed, name, file.filePath(), convert, why, &r.failure);
     }
 };
 
