@@ -102,6 +102,48 @@ Header peek(const QString &path)
     return h;
 }
 
+int loadNames(const QString &path, Catalogue &catalogue)
+{
+    catalogue.records.clear();
+    const Header h = peek(path);
+    if (h.records <= 0)
+        return load(path, catalogue); // (says why no records are read)
+    QByteArray bytes = TextFile::readBytes(path);
+    catalogue.versionText = h.versionText;
+    const int headLines = h.versionText.isEmpty() ? 5 : 6;
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int skip = 0; skip < headLines && at < bytes.size(); ++skip) {
+        const qsizetype nl = bytes.indexOf('\n', at);
+        at = nl < 0 ? bytes.size() : nl + 1;
+    }
+    catalogue.records.reserve(size_t(h.records));
+    while (at < bytes.size() && catalogue.records.size() < size_t(kMaxRecords)) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line(bytes.constData() + at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.count('\t') + 1 < kFieldCount)
+            break; // where load() ends the records too
+        TRecordset r;
+        qsizetype field = 0, from = 0;
+        for (qsizetype i = 0; i <= line.size() && field <= 6; ++i) {
+            if (i < line.size() && line[i] != '\t')
+                continue;
+            if (field == 0)
+                r.ZipName = QString::fromUtf8(line.sliced(from, i - from));
+            else if (field == 6)
+                r.SampleOf = QString::fromUtf8(line.sliced(from, i - from));
+            ++field;
+            from = i + 1;
+        }
+        catalogue.records.push_back(std::move(r));
+    }
+    return Loaded;
+}
+
 int load(const QString &path, Catalogue &catalogue)
 {
     catalogue.records.clear();

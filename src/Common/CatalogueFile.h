@@ -33,6 +33,11 @@ struct Header {
 };
 Header peek(const QString &path);
 
+// Only each record's short name and sample set, for a catalogue this
+// program has just written (an import's): all a settings file needs of it.
+// Throws as load(); returns what load() would.
+int loadNames(const QString &path, Catalogue &catalogue);
+
 // The fewest records a catalogue with this version text needs to be read
 // back: its header takes five lines, six with the version line.
 int minimumRecords(const QString &versionText);

@@ -59,7 +59,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("records");
-        const QStringList four{recordLine("a1"), recordLine("b1"), recordLine("c1"), recordLine("d1")};
+        const QStringList four{recordLine("a1"), recordLine("b1", {{6, "b1s"}}), recordLine("c1"), recordLine("d1")};
         QTest::newRow("9 lines") << (header() + four.mid(0, 3)) << 2 << 0;
         QTest::newRow("10 lines") << (header() + four) << 0 << 4;
         QTest::newRow("263") << (header("ResVersion=263") + four) << 1 << 0;
@@ -79,6 +79,14 @@ private slots:
         const CatalogueFile::Header h = CatalogueFile::peek(m_tmp.filePath("kestrelan.data"));
         QCOMPARE(h.records, records);
         QCOMPARE(h.versionText, c.versionText);
+        // And the names alone, as the first profile's settings file needs them.
+        Catalogue names;
+        QCOMPARE(CatalogueFile::loadNames(m_tmp.filePath("kestrelan.data"), names), result);
+        QCOMPARE(names.size(), records);
+        for (int i = 0; i < records; ++i) {
+            QCOMPARE(names.records[size_t(i)].ZipName, c.records[size_t(i)].ZipName);
+            QCOMPARE(names.records[size_t(i)].SampleOf, c.records[size_t(i)].SampleOf);
+        }
     }
 
     void formatNumberThatIsNotANumberIsAReadError()

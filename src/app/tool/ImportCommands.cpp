@@ -37,12 +37,12 @@ QString writtenMessage(int machines, const QString &dir)
 // the first profile, so that a launch works at once.
 bool addFirstProfile(const QString &dir, const QString &mameExe)
 {
-    // The settings file holds the scan flags by machine: the catalogue and
-    // those flags are all it needs, not the whole library.
+    // The settings file holds the scan flags by machine: the machines' names
+    // and those flags are all it needs, not the whole library.
     Catalogue catalogue;
     Settings settings;
     try {
-        const int loaded = CatalogueFile::load(QDir(dir).filePath(CatalogueFile::fileName()), catalogue);
+        const int loaded = CatalogueFile::loadNames(QDir(dir).filePath(CatalogueFile::fileName()), catalogue);
         if (loaded != CatalogueFile::Loaded) {
             writeErr(CatalogueFile::startupMessage(loaded));
             return false;
