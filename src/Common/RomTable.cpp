@@ -429,24 +429,82 @@ struct SetRecord {
 
 class ListCollector {
 public:
-    ListCollector(const QString &path, Progress *progress) : m_reader(path), m_path(path), m_progress(progress) {}
-    ListCollector(const QString &path, const GrowingFile &growing, Progress *progress)
-        : m_reader(path, growing), m_path(path), m_progress(progress), m_following(true)
+    ListCollector()
     {
+        // Room for a list several times MAME's present one; pages never touched cost nothing.
+        m_entries.reserve(1 << 20);
+        m_ids.reserve(1 << 22);
+        m_sha1s.reserve(size_t(20) << 20);
+        m_sets.reserve(1 << 17);
+        m_deviceIds.reserve(1024);
+        adviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(EntryRecord));
+        adviseHugePages(m_ids.data(), m_ids.capacity() * sizeof(quint32));
+        adviseHugePages(m_sha1s.data(), m_sha1s.capacity());
+        adviseHugePages(m_sets.data(), m_sets.capacity() * sizeof(SetRecord));
     }
 
-    QByteArray read();
+    // One line of the list, in order.
+    void feed(QByteArrayView line)
+    {
+        if (m_inSet) {
+            if (ROMTABLE_STARTS(line, "\t\t<")) {
+                const char c = line.size() > 3 ? line[3] : '\0';
+                if (c == 'r' && ROMTABLE_STARTS(line, "\t\t<rom ")) {
+                    entryLine(line, false);
+                } else if (c == 'd') {
+                    if (ROMTABLE_STARTS(line, "\t\t<disk "))
+                        entryLine(line, true);
+                    else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
+                        m_deviceIds.push_back(m_texts.decoded(Attributes(line)["name"]));
+                    else if (ROMTABLE_STARTS(line, "\t\t<description>"))
+                        m_set.description = m_texts.decoded(XmlText::elementText(line));
+                } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
+                    const Attributes a(line);
+                    const quint32 name = m_texts.decoded(a["name"]);
+                    m_ids.push_back(name);
+                    ++m_set.biosCount;
+                    if (a["default"] == QByteArrayView("yes"))
+                        m_set.defaultBios = name;
+                }
+            } else if (line == QByteArrayView("\t</machine>") || line == QByteArrayView("\t</game>")) {
+                m_inSet = false;
+                endSet();
+            }
+            return;
+        }
+        if (ROMTABLE_STARTS(line, "\t<machine ") || ROMTABLE_STARTS(line, "\t<game ")) {
+            startSet(line);
+            m_inSet = true;
+            // A machine written on one line ("<machine …/>") has no entries.
+            if (line.endsWith("/>")) {
+                m_inSet = false;
+                endSet();
+            }
+        } else if (ROMTABLE_STARTS(line, "<mame ") || ROMTABLE_STARTS(line, "<mame>")) {
+            m_sawList = true;
+            QString text = QString::fromUtf8(Attributes(line)["build"]);
+            if (text.contains(u'&'))
+                text = XmlText::DecodeXmlEntities(text);
+            const qsizetype paren = text.indexOf(u'(');
+            if (paren >= 0)
+                text.truncate(paren);
+            m_build = m_texts.id(text.trimmed().toUtf8());
+        } else if (ROMTABLE_STARTS(line, "</mame>")) {
+            m_complete = true;
+        }
+    }
+
+    // The table's file, once every line is in; a list cut off throws.
+    QByteArray finish(const QString &path) const
+    {
+        // A list cut off would drop the sets after the cut: it must not replace a whole one.
+        if (!m_sawList || !m_complete || m_inSet)
+            throw TextFile::ReadError(
+                QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(path)));
+        return file(m_build);
+    }
 
 private:
-    void checkStop()
-    {
-        if ((++m_lines & 0x3FFF) != 0 || !m_progress)
-            return;
-        if (!m_following)
-            m_progress->setAmount(m_reader.position(), m_reader.size());
-        if (m_progress->stopRequested())
-            throw TextFile::ReadError(QStringLiteral("中止しました。"));
-    }
     void startSet(QByteArrayView line)
     {
         const Attributes a(line);
@@ -519,10 +577,6 @@ private:
     }
     QByteArray file(quint32 build) const;
 
-    LineReader m_reader;
-    QString m_path;
-    Progress *m_progress;
-    bool m_following = false;
     TextPool m_texts;
     SetRecord m_set;
     std::vector<SetRecord> m_sets;
@@ -531,86 +585,35 @@ private:
     std::vector<quint32> m_ids;       // biossets and devices of every set, by set
     std::vector<quint32> m_deviceIds; // the set being read's devices
     std::vector<char> m_sha1s;
-    qint64 m_lines = 0;
+    quint32 m_build = 0;
+    bool m_sawList = false, m_complete = false, m_inSet = false;
 };
 
-QByteArray ListCollector::read()
+// The table of a file, read line by line.
+QByteArray collectFile(LineReader &reader, const QString &path, Progress *progress, bool following)
 {
-    if (!m_reader.isOpen())
-        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(m_path)));
-    // Room for a list several times MAME's present one; pages never touched cost nothing.
-    m_entries.reserve(1 << 20);
-    m_ids.reserve(1 << 22);
-    m_sha1s.reserve(size_t(20) << 20);
-    m_sets.reserve(1 << 17);
-    m_deviceIds.reserve(1024);
-    adviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(EntryRecord));
-    adviseHugePages(m_ids.data(), m_ids.capacity() * sizeof(quint32));
-    adviseHugePages(m_sha1s.data(), m_sha1s.capacity());
-    adviseHugePages(m_sets.data(), m_sets.capacity() * sizeof(SetRecord));
-    bool sawList = false, complete = false, inSet = false;
-    quint32 build = 0;
+    if (!reader.isOpen())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(path)));
+    ListCollector collector;
     QByteArrayView line;
-    while (m_reader.next(line)) {
-        checkStop();
-        if (inSet) {
-            if (ROMTABLE_STARTS(line, "\t\t<")) {
-                const char c = line.size() > 3 ? line[3] : '\0';
-                if (c == 'r' && ROMTABLE_STARTS(line, "\t\t<rom ")) {
-                    entryLine(line, false);
-                } else if (c == 'd') {
-                    if (ROMTABLE_STARTS(line, "\t\t<disk "))
-                        entryLine(line, true);
-                    else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
-                        m_deviceIds.push_back(m_texts.decoded(Attributes(line)["name"]));
-                    else if (ROMTABLE_STARTS(line, "\t\t<description>"))
-                        m_set.description = m_texts.decoded(XmlText::elementText(line));
-                } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
-                    const Attributes a(line);
-                    const quint32 name = m_texts.decoded(a["name"]);
-                    m_ids.push_back(name);
-                    ++m_set.biosCount;
-                    if (a["default"] == QByteArrayView("yes"))
-                        m_set.defaultBios = name;
-                }
-            } else if (line == QByteArrayView("\t</machine>") || line == QByteArrayView("\t</game>")) {
-                inSet = false;
-                endSet();
-            }
-            continue;
+    qint64 lines = 0;
+    while (reader.next(line)) {
+        if ((++lines & 0x3FFF) == 0 && progress) {
+            if (!following)
+                progress->setAmount(reader.position(), reader.size());
+            if (progress->stopRequested())
+                throw TextFile::ReadError(QStringLiteral("中止しました。"));
         }
-        if (ROMTABLE_STARTS(line, "\t<machine ") || ROMTABLE_STARTS(line, "\t<game ")) {
-            startSet(line);
-            inSet = true;
-            // A machine written on one line ("<machine …/>") has no entries.
-            if (line.endsWith("/>")) {
-                inSet = false;
-                endSet();
-            }
-        } else if (ROMTABLE_STARTS(line, "<mame ") || ROMTABLE_STARTS(line, "<mame>")) {
-            sawList = true;
-            QString text = QString::fromUtf8(Attributes(line)["build"]);
-            if (text.contains(u'&'))
-                text = XmlText::DecodeXmlEntities(text);
-            const qsizetype paren = text.indexOf(u'(');
-            if (paren >= 0)
-                text.truncate(paren);
-            build = m_texts.id(text.trimmed().toUtf8());
-        } else if (ROMTABLE_STARTS(line, "</mame>")) {
-            complete = true;
-        }
+        collector.feed(line);
     }
-    if (m_reader.stopped())
+    if (reader.stopped())
         throw TextFile::ReadError(QStringLiteral("中止しました。"));
-    if (m_reader.failed())
-        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(m_path)));
-    // A list cut off would drop the sets after the cut: it must not replace a whole one.
-    if (!sawList || !complete || inSet)
-        throw TextFile::ReadError(
-            QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(m_path)));
-    if (m_progress)
-        m_progress->setAmount(m_reader.position(), m_reader.position());
-    return file(build);
+    if (reader.failed())
+        throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(path)));
+    QByteArray bytes = collector.finish(path);
+    if (progress)
+        progress->setAmount(reader.position(), reader.position());
+    return bytes;
 }
 
 QByteArray ListCollector::file(quint32 build) const
@@ -676,12 +679,27 @@ QByteArray ListCollector::file(quint32 build) const
 
 QByteArray readListXmlFile(const QString &path, Progress *progress)
 {
-    return ListCollector(path, progress).read();
+    LineReader reader(path);
+    return collectFile(reader, path, progress, false);
 }
 
 QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Progress *progress)
 {
-    return ListCollector(path, growing, progress).read();
+    LineReader reader(path, growing);
+    return collectFile(reader, path, progress, true);
+}
+
+ListFeed::ListFeed() : m_collector(std::make_shared<ListCollector>()) {}
+ListFeed::~ListFeed() = default;
+
+void ListFeed::line(QByteArrayView line)
+{
+    static_cast<ListCollector *>(m_collector.get())->feed(line);
+}
+
+QByteArray ListFeed::finish(const QString &path) const
+{
+    return static_cast<const ListCollector *>(m_collector.get())->finish(path);
 }
 
 Table readListXml(const QString &path, Progress *progress)

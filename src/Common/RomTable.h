@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +89,22 @@ Table readListXml(const QString &path, const GrowingFile &growing, Progress *pro
 // these without making the table.
 QByteArray readListXmlFile(const QString &path, Progress *progress = nullptr);
 QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Progress *progress = nullptr);
+
+// The same for a list whose lines someone else reads: each line is handed
+// in, in order, and finish() gives the file's bytes (throwing
+// TextFile::ReadError for a list that is not whole).
+class ListFeed {
+public:
+    ListFeed();
+    ~ListFeed();
+    ListFeed(const ListFeed &) = delete;
+    ListFeed &operator=(const ListFeed &) = delete;
+    void line(QByteArrayView line);
+    QByteArray finish(const QString &path) const;
+
+private:
+    std::shared_ptr<void> m_collector; // the reader's own state, of a type of its source file
+};
 
 // Writes and reads the table's own file; save replaces the file atomically
 // and returns false when it could not (the old file then stays as it was).

@@ -461,10 +461,9 @@ Outcome run(const Options &o, Progress *progress)
     const MameOrigin::Stamp ran = MameOrigin::stampOf(o.mameExe);
     auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
-    // The ROM table comes from the same output, read beside the catalogue's parse.
-    std::unique_ptr<RomTableImport::Reader> romTable;
-    if (xmlError.isEmpty())
-        romTable = std::make_unique<RomTableImport::Reader>(xmlTmp, xml->growing);
+    // The ROM table comes from the same output: the catalogue's parse hands it every line.
+    RomTable::ListFeed romTable;
+    counters.eachLine = [&romTable](QByteArrayView line) { romTable.line(line); };
 
     // The software lists: read from MAME's hash folders beside the machine
     // list, or, where that cannot be trusted, MAME's own -listsoftware.
@@ -649,8 +648,7 @@ Outcome run(const Options &o, Progress *progress)
         out.messages << r.messages; // what failed beside a catalogue that was written
     take(r);
     if (out.ok)
-        out.messages << romTable->writeBeside(o.programDir);
-    romTable.reset();
+        out.messages << RomTableImport::writeFed(romTable, xmlTmp, o.programDir);
     if (out.ok) {
         xml.reset();
         soft.reset();

@@ -143,7 +143,8 @@ public:
     }
     // Follows a growing file; its amounts are counted in machines, not bytes.
     Parser(const QString &path, const GrowingFile &growing, Counters *counters, Progress *progress)
-        : m_reader(path, growing), m_path(path), m_progress(progress), m_scale(0.0), m_counters(counters)
+        : m_reader(path, growing), m_path(path), m_progress(progress), m_scale(0.0), m_counters(counters),
+          m_eachLine(counters && counters->eachLine ? &counters->eachLine : nullptr)
     {
     }
 
@@ -198,6 +199,7 @@ private:
     Progress *m_progress;
     double m_scale = 1.0;
     Counters *m_counters = nullptr;
+    const std::function<void(QByteArrayView)> *m_eachLine = nullptr;
     qint64 m_lineNo = 0;
     Machine m_machine;
     Result m_result;
@@ -217,6 +219,8 @@ bool Parser::nextLine(QByteArrayView &line)
     if (!m_reader.next(line))
         return false;
     ++m_lineNo;
+    if (m_eachLine)
+        (*m_eachLine)(line);
     if (m_counters && m_counters->listNamed && line.size() > 16 && line[3] == 's' && STARTS(line, "\t\t<softwarelist "))
         m_counters->listNamed(attr(line, "name"));
     if ((m_lineNo & 0x3FFF) == 0 && m_progress) {

@@ -49,6 +49,8 @@ struct Counters {
     std::atomic<bool> complete{false}; // set before READ: the list reached MAME's closing line
     // Called with the name of each software list a machine (of any kind) names, in file order.
     std::function<void(QByteArrayView name)> listNamed;
+    // Called with every line of the list, in order, for a reader beside the catalogue's.
+    std::function<void(QByteArrayView line)> eachLine;
 };
 
 // Where NAME stands among the names of MAME's machines, in thousandths.

@@ -105,6 +105,17 @@ QStringList write(const RomTable::Table &table, const QString &programDir)
     return markStale(programDir, [&] { return table; });
 }
 
+QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
+{
+    try {
+        return writeFile(feed.finish(xmlPath), programDir);
+    } catch (const TextFile::ReadError &e) {
+        return {failedMessage(e.message())};
+    } catch (const std::bad_alloc &) {
+        return {failedMessage(QStringLiteral("メモリが足りません。"))};
+    }
+}
+
 QStringList writeFromFile(const QString &xmlPath, const QString &programDir)
 {
     try {

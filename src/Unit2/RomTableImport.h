@@ -38,6 +38,9 @@ private:
 // when all went well); the catalogue stays as written either way.
 QStringList write(const RomTable::Table &table, const QString &programDir);
 
+// The same for the table a parse has fed from the list at XMLPATH.
+QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir);
+
 // The same for the table's file as readListXmlFile gives it.
 QStringList writeFile(const QByteArray &file, const QString &programDir);
 
