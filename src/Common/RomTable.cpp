@@ -51,21 +51,6 @@ int Table::romCount() const
     return n;
 }
 
-void Table::dropDeviceRefsWithoutEntries()
-{
-    QSet<QString> withEntries;
-    for (const Set &s : m_sets)
-        if (s.isDevice && !s.roms.empty())
-            withEntries.insert(s.name);
-    for (Set &s : m_sets) {
-        QStringList kept;
-        for (const QString &d : s.deviceRefs)
-            if (withEntries.contains(d))
-                kept.append(d);
-        s.deviceRefs = kept;
-    }
-}
-
 QString fileName()
 {
     return QStringLiteral("kestrelan.roms");

@@ -64,9 +64,6 @@ public:
     void reserve(qsizetype sets);
     bool isEmpty() const { return m_sets.empty(); }
     int romCount() const;        // <rom> and <disk> entries of all sets
-    // Leaves in each set's deviceRefs only the devices the table holds with
-    // entries: the others take memory and never matter to an audit.
-    void dropDeviceRefsWithoutEntries();
     QString build;               // the MAME build the table was read from
 
 private:

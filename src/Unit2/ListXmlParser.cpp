@@ -256,7 +256,6 @@ void Parser::run()
         if (!(STARTS(line, "\t<game") || STARTS(line, "\t<machi")))
             continue;
         if (m_counters) {
-            m_counters->machines.fetch_add(1, std::memory_order_relaxed);
             // The devices come after every machine: the list is nearly read then.
             const int at = contains(line, "isdevice=\"yes\"") ? 999 : nameEstimate(attr(line, "name"));
             if (at > m_counters->estimate.load(std::memory_order_relaxed))

@@ -38,8 +38,7 @@ Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16
 
 // What a parse has read so far, for an import's progress; read from any thread.
 struct Counters {
-    std::atomic<int> machines{0}; // machine elements read, as -listfull counts them
-    std::atomic<int> kept{0};     // of those, the machines kept
+    std::atomic<int> kept{0};     // machines kept so far
     // How far through the list the read is, in thousandths, told from the
     // last machine's name: MAME prints its machines in name order, then its
     // devices. Only ever grows.
