@@ -1,5 +1,7 @@
 #include "Common/CatalogueFile.h"
 
+#include "Common/HugePages.h"
+
 #include "Common/TextFile.h"
 
 #include <charconv>
@@ -175,6 +177,8 @@ int load(const QString &path, Catalogue &catalogue)
 
     const size_t count = qMin(lines.size() - at, static_cast<size_t>(kMaxRecords));
     catalogue.records.clear();
+    catalogue.records.reserve(count);
+    adviseHugePages(catalogue.records.data(), count * sizeof(TRecordset));
     catalogue.records.resize(count);
     // Converts the record lines [from, to) into their places; returns the
     // position of the first line that does not convert, or TO.

@@ -1,5 +1,6 @@
 #include "Unit2/ListXmlParser.h"
 
+#include "Common/HugePages.h"
 #include "Common/LineReader.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
@@ -240,6 +241,7 @@ void Parser::run()
     // (a followed file has no size yet: room for a full MAME's).
     const qint64 room = m_counters ? 40000 : m_reader.size() / 6000 + 16;
     m_result.records.reserve(static_cast<size_t>(qMin<qint64>(room, kMaxRecords + 1)));
+    adviseHugePages(m_result.records.data(), m_result.records.capacity() * sizeof(TRecordset));
     QByteArrayView line;
     while (nextLine(line)) {
         if (STARTS(line, "</mame>")) {
