@@ -548,6 +548,7 @@ private:
     }
     QString sharedSet(const Set &machine, const Set &device, const Rom &rom) const;
     void locate(const Rom &rom, const QStringList &path, RomResult &out);
+    void locateDisk(const Set &owner, const Rom &rom, const QStringList &path, RomResult &out);
     void judge(const Rom &rom, RomResult &out) const;
 
     const Table &m_table;
@@ -588,6 +589,49 @@ QString Auditor::sharedSet(const Set &machine, const Set &device, const Rom &rom
     return highest;
 }
 
+void Auditor::locateDisk(const Set &owner, const Rom &rom, const QStringList &path, RomResult &out)
+{
+    // MAME takes the first file of a name (an image it cannot open ends that
+    // name's search) and, failing that, tries the names the disks of the same
+    // SHA-1 have up the owner's parent chain, each along the same folders.
+    QStringList names{rom.name};
+    if (dumped(rom) && rom.sha1.size() == 20) {
+        QSet<QString> seen{owner.name};
+        for (const Set *p = parentOf(owner); p && !seen.contains(p->name); p = parentOf(*p)) {
+            seen.insert(p->name);
+            for (const Rom &r : p->roms)
+                if (r.disk && dumped(r) && r.sha1 == rom.sha1 && !names.contains(r.name))
+                    names.append(r.name);
+        }
+    }
+    for (const QString &name : names) {
+        const QString fileName = name + QLatin1String(".chd");
+        QString file;
+        for (const QString &set : path) {
+            for (const auto &folder : m_folders) {
+                if (!folder->hasDir(set))
+                    continue;
+                const QString candidate = folder->path() + u'/' + set + u'/' + fileName;
+                if (QFileInfo(candidate).isFile()) {
+                    file = candidate;
+                    break;
+                }
+            }
+            if (!file.isEmpty())
+                break;
+        }
+        if (file.isEmpty())
+            continue;
+        const std::optional<QByteArray> sha1 = chdSha1(file);
+        if (!sha1)
+            continue;
+        out.found = true;
+        out.foundSha1 = *sha1;
+        out.where = file;
+        return;
+    }
+}
+
 void Auditor::locate(const Rom &rom, const QStringList &path, RomResult &out)
 {
     // An entry without a good dump has no CRC to look for: it is looked for by name.
@@ -595,21 +639,6 @@ void Auditor::locate(const Rom &rom, const QStringList &path, RomResult &out)
     const quint32 crc = byCrc ? *rom.crc : 0;
     for (const QString &set : path) {
         for (const auto &folder : m_folders) {
-            if (rom.disk) {
-                if (!folder->hasDir(set))
-                    continue;
-                const QString file = folder->path() + u'/' + set + u'/' + rom.name + QLatin1String(".chd");
-                if (!QFileInfo(file).isFile())
-                    continue;
-                // An image that is no CHD is looked past, as MAME cannot open it.
-                const std::optional<QByteArray> sha1 = chdSha1(file);
-                if (!sha1)
-                    continue;
-                out.found = true;
-                out.foundSha1 = *sha1;
-                out.where = file;
-                return;
-            }
             if (folder->hasDir(set)) {
                 const QString file = folder->path() + u'/' + set + u'/' + rom.name;
                 const QFileInfo info(file);
@@ -691,11 +720,12 @@ SetResult Auditor::audit(const QString &name)
         QStringList path;
     };
     std::vector<Part> parts;
-    const QStringList own = s->isDevice ? QStringList{s->name} : chain(*s);
+    // A device looks in the sets of the device it takes its ROMs from, too.
+    const QStringList own = chain(*s);
     parts.push_back({s, own});
     if (!s->isDevice) {
         for (const Set *d : devicesWithRoms(*s))
-            parts.push_back({d, QStringList{d->name} + own});
+            parts.push_back({d, chain(*d) + own});
     }
     int found = 0, required = 0, sharedFound = 0, sharedRequired = 0;
     for (const Part &part : parts) {
@@ -711,7 +741,10 @@ SetResult Auditor::audit(const QString &name)
                 if (shared)
                     ++sharedRequired;
             }
-            locate(rom, part.path, r);
+            if (rom.disk)
+                locateDisk(*part.set, rom, part.path, r);
+            else
+                locate(rom, part.path, r);
             judge(rom, r);
             // A wrong file counts as the set's only where no parent, BIOS or
             // device holds the entry too (MAME, by experiment: a machine whose
@@ -816,6 +849,16 @@ void run(const Table &table, const QStringList &names, const Options &options, P
             (s.isDevice ? devices : machines).append(s.name);
         std::sort(machines.begin(), machines.end());
         std::sort(devices.begin(), devices.end());
+        if (!options.deviceOrder.isEmpty()) {
+            QHash<QString, qsizetype> rank;
+            rank.reserve(options.deviceOrder.size());
+            for (qsizetype i = 0; i < options.deviceOrder.size(); ++i)
+                rank.insert(options.deviceOrder[i], i);
+            const qsizetype last = options.deviceOrder.size();
+            std::stable_sort(devices.begin(), devices.end(), [&rank, last](const QString &a, const QString &b) {
+                return rank.value(a, last) < rank.value(b, last);
+            });
+        }
         todo = machines + devices;
     }
     // A folder is listed once for many sets; for a few, each name is looked up.

@@ -21,8 +21,9 @@ namespace {
 const QString kMame = QStringLiteral("/usr/games/mame");
 
 // The machines of the cases, with their parents, BIOS sets and devices (MAME lists a machine's devices with it).
-const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",  "705p5prg",
-                            "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",    "kc_d004"};
+const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",     "705p5prg",
+                            "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",       "kc_d004",
+                            "popn1",    "popn1k",  "area51",  "area51t", "a2000kbd_us", "a500kbd_de"};
 
 enum class Content { Right, WrongCrc, Short, Missing };
 
@@ -67,6 +68,20 @@ struct Env {
     void zip(const QString &set, const QHash<QString, Content> &changes = {}, const QString &folder = {}) const
     {
         QVERIFY(PictureArchiveWriter::writeZip((folder.isEmpty() ? root : folder) + u'/' + set + ".zip", members(set, changes)));
+    }
+    // SET's first disk as an image of SHA1 (its own when empty), under NAME in FOLDER (a set's folder).
+    void disk(const QString &set, const QString &name, const QString &folder, const QByteArray &sha1 = {},
+              const QByteArray &parentSha1 = {}) const
+    {
+        QVERIFY(write(root + u'/' + folder + u'/' + name + ".chd",
+                      chdV5(sha1.isEmpty() ? diskOf(set).sha1 : sha1, QByteArray(4096, '\x11'), parentSha1)));
+    }
+    const RomTable::Rom &diskOf(const QString &set) const
+    {
+        for (const RomTable::Rom &r : table->find(set)->roms)
+            if (r.disk)
+                return r;
+        qFatal("no disk");
     }
     // The ROM named NAME of SET (index: the first ones of the list, for the cases that change them).
     QString romName(const QString &set, int index) const
@@ -178,6 +193,117 @@ const std::vector<Case> &cases()
                            chdV5(QCryptographicHash::hash("other", QCryptographicHash::Sha1))));
          },
          false},
+        // A clone's disk: MAME looks for it by its own name in the clone's and the
+        // parent's folders, then by the name the parent's disk of the same SHA-1 has.
+        {"disk under the parent's name in the parent's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        {"disk under the parent's name in the clone's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1", "803_ta_hdd", "popn1k");
+         },
+         true},
+        {"disk under its own name in the parent's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1k", "803kaa11", "popn1");
+         },
+         true},
+        {"disk of a clone missing", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+         },
+         true},
+        {"parent's disk in the clone's folder", "popn1",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.disk("popn1", "803_ta_hdd", "popn1k");
+         },
+         true},
+        {"an image it cannot open ends the search for its name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1k", "803kaa11", "popn1");
+         },
+         true},
+        {"an image it cannot open, then the parent's name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        {"an image it cannot open in the first folder, a good one in the second", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"a wrong image under its own name, the right one under the parent's", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1k", "803kaa11", "popn1k", QCryptographicHash::hash("other", QCryptographicHash::Sha1));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        // A difference image: MAME goes by the SHA-1 in its header, parent image or none.
+        {"difference image, its parent image present", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51");
+         },
+         true},
+        {"difference image, its parent image absent", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+         },
+         true},
+        {"difference image, the parent's image of other contents", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51", QCryptographicHash::hash("other", QCryptographicHash::Sha1));
+         },
+         true},
+        {"difference image of other contents", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", QCryptographicHash::hash("other", QCryptographicHash::Sha1),
+                    e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51");
+         },
+         true},
+        // A device that takes its ROMs from another device's set.
+        {"device's ROMs in the set of the device it takes them from", "a500kbd_de",
+         [](const Env &e) { e.zip("a2000kbd_us"); }, true},
+        {"device's ROM wrong in its own set", "a500kbd_de",
+         [](const Env &e) {
+             e.zip("a2000kbd_us");
+             const RomTable::Rom &r = e.table->find("a500kbd_de")->roms[0];
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/a500kbd_de.zip", {{r.name, contents(r, Content::WrongCrc)}}));
+         },
+         false},
+        {"device and the one it takes its ROMs from missing", "a500kbd_de", [](const Env &) {}, false},
         {"disk image cut short", "bhead2k",
          [](const Env &e) {
              QVERIFY(write(e.root + "/bhead2k/" + e.table->find("bhead2k")->roms[0].name + ".chd",
