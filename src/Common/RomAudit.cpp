@@ -727,7 +727,7 @@ SetResult Auditor::audit(const QString &name)
         for (const Set *d : devicesWithRoms(*s))
             parts.push_back({d, chain(*d) + own});
     }
-    int found = 0, required = 0, sharedFound = 0, sharedRequired = 0;
+    int found = 0, required = 0, sharedFound = 0, sharedRequired = 0, parentRequired = 0, parentFound = 0;
     for (const Part &part : parts) {
         for (const Rom &rom : part.set->roms) {
             RomResult r;
@@ -740,6 +740,8 @@ SetResult Auditor::audit(const QString &name)
                 ++required;
                 if (shared)
                     ++sharedRequired;
+                if (shared && part.set == s)
+                    ++parentRequired;
             }
             if (rom.disk)
                 locateDisk(*part.set, rom, part.path, r);
@@ -756,6 +758,8 @@ SetResult Auditor::audit(const QString &name)
                 ++found;
                 if (shared)
                     ++sharedFound;
+                if (shared && part.set == s)
+                    ++parentFound;
             }
             switch (r.verdict) {
             case RomVerdict::Ok:
@@ -781,9 +785,13 @@ SetResult Auditor::audit(const QString &name)
         return result;
     }
     // Only entries the parent (or BIOS, or a device) holds as well were found,
-    // and the set has none of its own or the parent's are missing: MAME
+    // and the set has entries of its own, or none of those found, or none of
+    // the parent's found where it needs some (MAME, by experiment: a clone
+    // with only its keyboard device's ROM found is a set that is not there, a
+    // machine with only a device's ROMs to have is good with them): MAME
     // takes it for a set that is not there.
-    if (found == sharedFound && required > 0 && (required != sharedRequired || sharedFound == 0)) {
+    if (found == sharedFound && required > 0
+        && (required != sharedRequired || sharedFound == 0 || (parentRequired > 0 && parentFound == 0))) {
         result.verdict = SetVerdict::NotFound;
         return result;
     }

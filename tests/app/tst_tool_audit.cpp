@@ -2,6 +2,7 @@
 // test writes on purpose (right length and CRC with other contents, a wrong
 // CRC, a cut file, none), and the two programs' output compared line for line.
 #include "Common/AuditVerdicts.h"
+#include "Common/MameOrigin.h"
 #include "Common/RomFixtures.h"
 #include "Common/RomTable.h"
 #include "PictureArchiveWriter.h"
@@ -23,7 +24,8 @@ const QString kMame = QStringLiteral("/usr/games/mame");
 // The machines of the cases, with their parents, BIOS sets and devices (MAME lists a machine's devices with it).
 const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",     "705p5prg",
                             "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",       "kc_d004",
-                            "popn1",    "popn1k",  "area51",  "area51t", "a2000kbd_us", "a500kbd_de"};
+                            "popn1",    "popn1k",  "area51",  "area51t", "a2000kbd_us", "a500kbd_de",
+                            "a2000",    "a2000n"};
 
 enum class Content { Right, WrongCrc, Short, Missing };
 
@@ -304,6 +306,13 @@ const std::vector<Case> &cases()
          },
          false},
         {"device and the one it takes its ROMs from missing", "a500kbd_de", [](const Env &) {}, false},
+        {"clone with only its device's ROM found", "a2000n", [](const Env &e) { e.zip("a2000kbd_us"); }, false},
+        {"clone with its device's ROM and its parent", "a2000n",
+         [](const Env &e) {
+             e.zip("a2000kbd_us");
+             e.zip("a2000");
+         },
+         true},
         {"disk image cut short", "bhead2k",
          [](const Env &e) {
              QVERIFY(write(e.root + "/bhead2k/" + e.table->find("bhead2k")->roms[0].name + ".chd",
@@ -399,6 +408,54 @@ private slots:
         QCOMPARE(full.exitCode == 0, mame.exitCode == 0 && !c.onlyLengthAndCrcRight);
         if (!c.onlyLengthAndCrcRight)
             QCOMPARE(withoutFoundSha1(linesOf(full.out.toUtf8())), mame.lines);
+    }
+
+    // With no set named, MAME goes through the machines by name and then its
+    // devices in the order they are built into it (not by name), leaving out
+    // what it does not find; the tool prints the same, line for line.
+    void wholeListInMamesOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath("program");
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(dir.filePath("roms")));
+        QProcess p;
+        p.setStandardOutputFile(dir.filePath("list.xml"));
+        p.start(kMame, {"-listxml"});
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitCode(), 0);
+        const RomTable::Table whole = RomTable::readListXml(dir.filePath("list.xml"));
+        QVERIFY(RomTable::save(whole, program + u'/' + RomTable::fileName()));
+        // The MAME the catalogue came from, as an import records it.
+        QVERIFY(write(program + "/kestrelan.data", "catalogue"));
+        QVERIFY(MameOrigin::recordImport(program, MameOrigin::stampOf(kMame), MameOrigin::listBuild(dir.filePath("list.xml"))));
+        QFile::remove(dir.filePath("list.xml"));
+
+        const Env e{&whole, dir.filePath("roms")};
+        for (const char *set : {"galaxian", "puckman", "pacman", "popn1", "popn1k", "m68705p5", "mulcd", "x820kb",
+                                "wangpckb", "a2000kbd_us"})
+            e.zip(set);
+        e.disk("popn1", "803_ta_hdd", "popn1");
+        e.zip("cchip", {{e.romName("cchip", 0), Content::WrongCrc}});
+        if (QTest::currentTestFailed())
+            return;
+
+        QProcess m;
+        m.start(kMame, {"-inipath", m_dir.filePath("ini"), "-rompath", e.root, "-verifyroms"});
+        QVERIFY(m.waitForFinished(300000));
+        const QStringList mame = linesOf(m.readAllStandardOutput()) + linesOf(m.readAllStandardError());
+        // What makes this case: MAME's devices out of name order.
+        QVERIFY(mame.indexOf("romset x820kb is good") >= 0);
+        QVERIFY(mame.indexOf("romset x820kb is good") < mame.indexOf("romset wangpckb is good"));
+
+        const QStringList args{"--dir", program, "audit", "--rompath", e.root};
+        const TestUtil::ToolRun first = TestUtil::runTool(args);
+        QCOMPARE(linesOf(first.out.toUtf8()), mame);
+        QCOMPARE(first.exitCode == 0, m.exitCode() == 0);
+        QVERIFY(QFileInfo::exists(program + "/kestrelan.devices"));
+        // The order kept from the first run gives the same.
+        const TestUtil::ToolRun again = TestUtil::runTool(args);
+        QCOMPARE(linesOf(again.out.toUtf8()), mame);
     }
 
     // The verdicts the tool found are there for the window afterwards.
