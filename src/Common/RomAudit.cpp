@@ -606,21 +606,34 @@ void Auditor::locateDisk(const Set &owner, const Rom &rom, const QStringList &pa
     }
     for (const QString &name : names) {
         const QString fileName = name + QLatin1String(".chd");
+        // The first of the name, folder by folder: a plain file, else one in the
+        // set's archive (which MAME finds and then cannot open as an image).
         QString file;
+        bool inArchive = false;
         for (const QString &set : path) {
             for (const auto &folder : m_folders) {
-                if (!folder->hasDir(set))
-                    continue;
-                const QString candidate = folder->path() + u'/' + set + u'/' + fileName;
-                if (QFileInfo(candidate).isFile()) {
-                    file = candidate;
-                    break;
+                if (folder->hasDir(set)) {
+                    const QString candidate = folder->path() + u'/' + set + u'/' + fileName;
+                    if (QFileInfo(candidate).isFile()) {
+                        file = candidate;
+                        break;
+                    }
                 }
+                for (Kind kind : {Kind::Zip, Kind::SevenZip}) {
+                    Archive *a = folder->archive(set, kind);
+                    if (a && a->find(fileName, false, 0, false)) {
+                        file = a->path();
+                        inArchive = true;
+                        break;
+                    }
+                }
+                if (!file.isEmpty())
+                    break;
             }
             if (!file.isEmpty())
                 break;
         }
-        if (file.isEmpty())
+        if (file.isEmpty() || inArchive)
             continue;
         const std::optional<QByteArray> sha1 = chdSha1(file);
         if (!sha1)

@@ -254,6 +254,33 @@ const std::vector<Case> &cases()
              e.disk("popn1k", "803kaa11", "2/popn1k");
          },
          true},
+        {"an image of its name in the clone's archive ends the search for the name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/popn1k.zip", m));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"an image of its name in the clone's 7z archive ends the search for the name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::write7z(e.root + "/popn1k.7z", m));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"an image of its name in the clone's archive, then the parent's name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/popn1k.zip", m));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
         {"a wrong image under its own name, the right one under the parent's", "popn1k",
          [](const Env &e) {
              e.zip("popn1");
