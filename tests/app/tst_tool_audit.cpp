@@ -25,7 +25,7 @@ const QString kMame = QStringLiteral("/usr/games/mame");
 const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",     "705p5prg",
                             "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",       "kc_d004",
                             "popn1",    "popn1k",  "area51",  "area51t", "a2000kbd_us", "a500kbd_de",
-                            "a2000",    "a2000n"};
+                            "a2000",    "a2000n",  "a500"};
 
 enum class Content { Right, WrongCrc, Short, Missing };
 
@@ -333,6 +333,13 @@ const std::vector<Case> &cases()
          },
          false},
         {"device and the one it takes its ROMs from missing", "a500kbd_de", [](const Env &) {}, false},
+        {"machine whose device takes its ROM from another device's set", "a500",
+         [](const Env &e) {
+             e.zip("a500");
+             e.zip("a2000kbd_us");
+         },
+         true},
+        {"machine whose device's ROM is missing", "a500", [](const Env &e) { e.zip("a500"); }, true},
         {"clone with only its device's ROM found", "a2000n", [](const Env &e) { e.zip("a2000kbd_us"); }, false},
         {"clone with its device's ROM and its parent", "a2000n",
          [](const Env &e) {
