@@ -548,6 +548,7 @@ private:
     }
     QString sharedSet(const Set &machine, const Set &device, const Rom &rom) const;
     void locate(const Rom &rom, const QStringList &path, RomResult &out);
+    void locateDisk(const Set &owner, const Rom &rom, const QStringList &path, RomResult &out);
     void judge(const Rom &rom, RomResult &out) const;
 
     const Table &m_table;
@@ -588,6 +589,62 @@ QString Auditor::sharedSet(const Set &machine, const Set &device, const Rom &rom
     return highest;
 }
 
+void Auditor::locateDisk(const Set &owner, const Rom &rom, const QStringList &path, RomResult &out)
+{
+    // MAME takes the first file of a name (an image it cannot open ends that
+    // name's search) and, failing that, tries the names the disks of the same
+    // SHA-1 have up the owner's parent chain, each along the same folders.
+    QStringList names{rom.name};
+    if (dumped(rom) && rom.sha1.size() == 20) {
+        QSet<QString> seen{owner.name};
+        for (const Set *p = parentOf(owner); p && !seen.contains(p->name); p = parentOf(*p)) {
+            seen.insert(p->name);
+            for (const Rom &r : p->roms)
+                if (r.disk && dumped(r) && r.sha1 == rom.sha1 && !names.contains(r.name))
+                    names.append(r.name);
+        }
+    }
+    for (const QString &name : names) {
+        const QString fileName = name + QLatin1String(".chd");
+        // The first of the name, folder by folder: a plain file, else one in the
+        // set's archive (which MAME finds and then cannot open as an image).
+        QString file;
+        bool inArchive = false;
+        for (const QString &set : path) {
+            for (const auto &folder : m_folders) {
+                if (folder->hasDir(set)) {
+                    const QString candidate = folder->path() + u'/' + set + u'/' + fileName;
+                    if (QFileInfo(candidate).isFile()) {
+                        file = candidate;
+                        break;
+                    }
+                }
+                for (Kind kind : {Kind::Zip, Kind::SevenZip}) {
+                    Archive *a = folder->archive(set, kind);
+                    if (a && a->find(fileName, false, 0, false)) {
+                        file = a->path();
+                        inArchive = true;
+                        break;
+                    }
+                }
+                if (!file.isEmpty())
+                    break;
+            }
+            if (!file.isEmpty())
+                break;
+        }
+        if (file.isEmpty() || inArchive)
+            continue;
+        const std::optional<QByteArray> sha1 = chdSha1(file);
+        if (!sha1)
+            continue;
+        out.found = true;
+        out.foundSha1 = *sha1;
+        out.where = file;
+        return;
+    }
+}
+
 void Auditor::locate(const Rom &rom, const QStringList &path, RomResult &out)
 {
     // An entry without a good dump has no CRC to look for: it is looked for by name.
@@ -595,21 +652,6 @@ void Auditor::locate(const Rom &rom, const QStringList &path, RomResult &out)
     const quint32 crc = byCrc ? *rom.crc : 0;
     for (const QString &set : path) {
         for (const auto &folder : m_folders) {
-            if (rom.disk) {
-                if (!folder->hasDir(set))
-                    continue;
-                const QString file = folder->path() + u'/' + set + u'/' + rom.name + QLatin1String(".chd");
-                if (!QFileInfo(file).isFile())
-                    continue;
-                // An image that is no CHD is looked past, as MAME cannot open it.
-                const std::optional<QByteArray> sha1 = chdSha1(file);
-                if (!sha1)
-                    continue;
-                out.found = true;
-                out.foundSha1 = *sha1;
-                out.where = file;
-                return;
-            }
             if (folder->hasDir(set)) {
                 const QString file = folder->path() + u'/' + set + u'/' + rom.name;
                 const QFileInfo info(file);
@@ -691,13 +733,14 @@ SetResult Auditor::audit(const QString &name)
         QStringList path;
     };
     std::vector<Part> parts;
-    const QStringList own = s->isDevice ? QStringList{s->name} : chain(*s);
+    // A device looks in the sets of the device it takes its ROMs from, too.
+    const QStringList own = chain(*s);
     parts.push_back({s, own});
     if (!s->isDevice) {
         for (const Set *d : devicesWithRoms(*s))
-            parts.push_back({d, QStringList{d->name} + own});
+            parts.push_back({d, chain(*d) + own});
     }
-    int found = 0, required = 0, sharedFound = 0, sharedRequired = 0;
+    int found = 0, required = 0, sharedFound = 0, sharedRequired = 0, parentRequired = 0, parentFound = 0;
     for (const Part &part : parts) {
         for (const Rom &rom : part.set->roms) {
             RomResult r;
@@ -710,8 +753,13 @@ SetResult Auditor::audit(const QString &name)
                 ++required;
                 if (shared)
                     ++sharedRequired;
+                if (shared && part.set == s)
+                    ++parentRequired;
             }
-            locate(rom, part.path, r);
+            if (rom.disk)
+                locateDisk(*part.set, rom, part.path, r);
+            else
+                locate(rom, part.path, r);
             judge(rom, r);
             // A wrong file counts as the set's only where no parent, BIOS or
             // device holds the entry too (MAME, by experiment: a machine whose
@@ -723,6 +771,8 @@ SetResult Auditor::audit(const QString &name)
                 ++found;
                 if (shared)
                     ++sharedFound;
+                if (shared && part.set == s)
+                    ++parentFound;
             }
             switch (r.verdict) {
             case RomVerdict::Ok:
@@ -748,9 +798,13 @@ SetResult Auditor::audit(const QString &name)
         return result;
     }
     // Only entries the parent (or BIOS, or a device) holds as well were found,
-    // and the set has none of its own or the parent's are missing: MAME
+    // and the set has entries of its own, or none of those found, or none of
+    // the parent's found where it needs some (MAME, by experiment: a clone
+    // with only its keyboard device's ROM found is a set that is not there, a
+    // machine with only a device's ROMs to have is good with them): MAME
     // takes it for a set that is not there.
-    if (found == sharedFound && required > 0 && (required != sharedRequired || sharedFound == 0)) {
+    if (found == sharedFound && required > 0
+        && (required != sharedRequired || sharedFound == 0 || (parentRequired > 0 && parentFound == 0))) {
         result.verdict = SetVerdict::NotFound;
         return result;
     }
@@ -816,6 +870,16 @@ void run(const Table &table, const QStringList &names, const Options &options, P
             (s.isDevice ? devices : machines).append(s.name);
         std::sort(machines.begin(), machines.end());
         std::sort(devices.begin(), devices.end());
+        if (!options.deviceOrder.isEmpty()) {
+            QHash<QString, qsizetype> rank;
+            rank.reserve(options.deviceOrder.size());
+            for (qsizetype i = 0; i < options.deviceOrder.size(); ++i)
+                rank.insert(options.deviceOrder[i], i);
+            const qsizetype last = options.deviceOrder.size();
+            std::stable_sort(devices.begin(), devices.end(), [&rank, last](const QString &a, const QString &b) {
+                return rank.value(a, last) < rank.value(b, last);
+            });
+        }
         todo = machines + devices;
     }
     // A folder is listed once for many sets; for a few, each name is looked up.

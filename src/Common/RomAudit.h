@@ -47,10 +47,14 @@ struct SetResult {
 struct Options {
     Depth depth = Depth::Quick;
     QStringList romPaths;               // MAME's rompath folders, in order
+    // The devices in the order MAME goes through them in a whole-list run
+    // (the order they are built into it, which its machine list does not
+    // keep); empty: by name. Devices it leaves out come last, by name.
+    QStringList deviceOrder;
 };
 
 // Audits the named sets (all sets of TABLE when NAMES is empty: the machines
-// and BIOS sets by name, then the devices, as MAME goes through them; devices
+// and BIOS sets by name, then the devices in the options' order; devices
 // without any ROM or disk are left out then, while a machine without any is
 // "best available" to MAME). A name the table does not
 // know gives a NotFound result. A stop request of PROGRESS ends it early;

@@ -105,8 +105,10 @@ inline QString list(const QStringList &machines)
 }
 
 // An uncompressed CHD of version 5 holding DATA (one hunk) whose
-// data-and-metadata SHA-1 says SHA1: an image MAME opens.
-inline QByteArray chdV5(const QByteArray &sha1, const QByteArray &data = QByteArray(4096, '\x11'))
+// data-and-metadata SHA-1 says SHA1: an image MAME opens. With PARENTSHA1,
+// a difference image that names the image of that SHA-1 as its parent.
+inline QByteArray chdV5(const QByteArray &sha1, const QByteArray &data = QByteArray(4096, '\x11'),
+                        const QByteArray &parentSha1 = QByteArray())
 {
     const quint32 hunk = 4096;
     QByteArray h(124, '\0');
@@ -123,6 +125,8 @@ inline QByteArray chdV5(const QByteArray &sha1, const QByteArray &data = QByteAr
     be32(60, 512);                       // unit bytes
     h.replace(64, 20, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
     h.replace(84, 20, sha1);
+    if (parentSha1.size() == 20)
+        h.replace(104, 20, parentSha1);
     const quint32 hunks = (quint32(data.size()) + hunk - 1) / hunk;
     QByteArray out = h;
     for (quint32 i = 0; i < hunks; ++i) {

@@ -2,6 +2,7 @@
 // test writes on purpose (right length and CRC with other contents, a wrong
 // CRC, a cut file, none), and the two programs' output compared line for line.
 #include "Common/AuditVerdicts.h"
+#include "Common/MameOrigin.h"
 #include "Common/RomFixtures.h"
 #include "Common/RomTable.h"
 #include "PictureArchiveWriter.h"
@@ -21,8 +22,10 @@ namespace {
 const QString kMame = QStringLiteral("/usr/games/mame");
 
 // The machines of the cases, with their parents, BIOS sets and devices (MAME lists a machine's devices with it).
-const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",  "705p5prg",
-                            "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",    "kc_d004"};
+const QStringList kMachines{"galaxian", "puckman", "pacman",  "ng_mv1",  "neogeo",     "705p5prg",
+                            "m68705p5", "mmd1",    "indy800", "bhead2k", "4d30",       "kc_d004",
+                            "popn1",    "popn1k",  "area51",  "area51t", "a2000kbd_us", "a500kbd_de",
+                            "a2000",    "a2000n",  "a500"};
 
 enum class Content { Right, WrongCrc, Short, Missing };
 
@@ -67,6 +70,20 @@ struct Env {
     void zip(const QString &set, const QHash<QString, Content> &changes = {}, const QString &folder = {}) const
     {
         QVERIFY(PictureArchiveWriter::writeZip((folder.isEmpty() ? root : folder) + u'/' + set + ".zip", members(set, changes)));
+    }
+    // SET's first disk as an image of SHA1 (its own when empty), under NAME in FOLDER (a set's folder).
+    void disk(const QString &set, const QString &name, const QString &folder, const QByteArray &sha1 = {},
+              const QByteArray &parentSha1 = {}) const
+    {
+        QVERIFY(write(root + u'/' + folder + u'/' + name + ".chd",
+                      chdV5(sha1.isEmpty() ? diskOf(set).sha1 : sha1, QByteArray(4096, '\x11'), parentSha1)));
+    }
+    const RomTable::Rom &diskOf(const QString &set) const
+    {
+        for (const RomTable::Rom &r : table->find(set)->roms)
+            if (r.disk)
+                return r;
+        qFatal("no disk");
     }
     // The ROM named NAME of SET (index: the first ones of the list, for the cases that change them).
     QString romName(const QString &set, int index) const
@@ -178,6 +195,158 @@ const std::vector<Case> &cases()
                            chdV5(QCryptographicHash::hash("other", QCryptographicHash::Sha1))));
          },
          false},
+        // A clone's disk: MAME looks for it by its own name in the clone's and the
+        // parent's folders, then by the name the parent's disk of the same SHA-1 has.
+        {"disk under the parent's name in the parent's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        {"disk under the parent's name in the clone's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1", "803_ta_hdd", "popn1k");
+         },
+         true},
+        {"disk under its own name in the parent's folder", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1k", "803kaa11", "popn1");
+         },
+         true},
+        {"disk of a clone missing", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+         },
+         true},
+        {"parent's disk in the clone's folder", "popn1",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.disk("popn1", "803_ta_hdd", "popn1k");
+         },
+         true},
+        {"an image it cannot open ends the search for its name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1k", "803kaa11", "popn1");
+         },
+         true},
+        {"an image it cannot open, then the parent's name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        {"an image it cannot open in the first folder, a good one in the second", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             QVERIFY(write(e.root + "/popn1k/803kaa11.chd", QByteArray(400, 'j')));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"an image of its name in the clone's archive ends the search for the name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/popn1k.zip", m));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"an image of its name in the clone's 7z archive ends the search for the name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::write7z(e.root + "/popn1k.7z", m));
+             e.disk("popn1k", "803kaa11", "2/popn1k");
+         },
+         true},
+        {"an image of its name in the clone's archive, then the parent's name", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             PictureArchiveWriter::Members m = e.members("popn1k");
+             m.append({"803kaa11.chd", chdV5(e.diskOf("popn1k").sha1)});
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/popn1k.zip", m));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        {"a wrong image under its own name, the right one under the parent's", "popn1k",
+         [](const Env &e) {
+             e.zip("popn1");
+             e.zip("popn1k");
+             e.disk("popn1k", "803kaa11", "popn1k", QCryptographicHash::hash("other", QCryptographicHash::Sha1));
+             e.disk("popn1", "803_ta_hdd", "popn1");
+         },
+         true},
+        // A difference image: MAME goes by the SHA-1 in its header, parent image or none.
+        {"difference image, its parent image present", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51");
+         },
+         true},
+        {"difference image, its parent image absent", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+         },
+         true},
+        {"difference image, the parent's image of other contents", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", {}, e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51", QCryptographicHash::hash("other", QCryptographicHash::Sha1));
+         },
+         true},
+        {"difference image of other contents", "area51t",
+         [](const Env &e) {
+             e.zip("area51");
+             e.zip("area51t");
+             e.disk("area51t", "area51t", "area51t", QCryptographicHash::hash("other", QCryptographicHash::Sha1),
+                    e.diskOf("area51").sha1);
+             e.disk("area51", "area51", "area51");
+         },
+         true},
+        // A device that takes its ROMs from another device's set.
+        {"device's ROMs in the set of the device it takes them from", "a500kbd_de",
+         [](const Env &e) { e.zip("a2000kbd_us"); }, true},
+        {"device's ROM wrong in its own set", "a500kbd_de",
+         [](const Env &e) {
+             e.zip("a2000kbd_us");
+             const RomTable::Rom &r = e.table->find("a500kbd_de")->roms[0];
+             QVERIFY(PictureArchiveWriter::writeZip(e.root + "/a500kbd_de.zip", {{r.name, contents(r, Content::WrongCrc)}}));
+         },
+         false},
+        {"device and the one it takes its ROMs from missing", "a500kbd_de", [](const Env &) {}, false},
+        {"machine whose device takes its ROM from another device's set", "a500",
+         [](const Env &e) {
+             e.zip("a500");
+             e.zip("a2000kbd_us");
+         },
+         true},
+        {"machine whose device's ROM is missing", "a500", [](const Env &e) { e.zip("a500"); }, true},
+        {"clone with only its device's ROM found", "a2000n", [](const Env &e) { e.zip("a2000kbd_us"); }, false},
+        {"clone with its device's ROM and its parent", "a2000n",
+         [](const Env &e) {
+             e.zip("a2000kbd_us");
+             e.zip("a2000");
+         },
+         true},
         {"disk image cut short", "bhead2k",
          [](const Env &e) {
              QVERIFY(write(e.root + "/bhead2k/" + e.table->find("bhead2k")->roms[0].name + ".chd",
@@ -273,6 +442,54 @@ private slots:
         QCOMPARE(full.exitCode == 0, mame.exitCode == 0 && !c.onlyLengthAndCrcRight);
         if (!c.onlyLengthAndCrcRight)
             QCOMPARE(withoutFoundSha1(linesOf(full.out.toUtf8())), mame.lines);
+    }
+
+    // With no set named, MAME goes through the machines by name and then its
+    // devices in the order they are built into it (not by name), leaving out
+    // what it does not find; the tool prints the same, line for line.
+    void wholeListInMamesOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath("program");
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(dir.filePath("roms")));
+        QProcess p;
+        p.setStandardOutputFile(dir.filePath("list.xml"));
+        p.start(kMame, {"-listxml"});
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitCode(), 0);
+        const RomTable::Table whole = RomTable::readListXml(dir.filePath("list.xml"));
+        QVERIFY(RomTable::save(whole, program + u'/' + RomTable::fileName()));
+        // The MAME the catalogue came from, as an import records it.
+        QVERIFY(write(program + "/kestrelan.data", "catalogue"));
+        QVERIFY(MameOrigin::recordImport(program, MameOrigin::stampOf(kMame), MameOrigin::listBuild(dir.filePath("list.xml"))));
+        QFile::remove(dir.filePath("list.xml"));
+
+        const Env e{&whole, dir.filePath("roms")};
+        for (const char *set : {"galaxian", "puckman", "pacman", "popn1", "popn1k", "m68705p5", "mulcd", "x820kb",
+                                "wangpckb", "a2000kbd_us"})
+            e.zip(set);
+        e.disk("popn1", "803_ta_hdd", "popn1");
+        e.zip("cchip", {{e.romName("cchip", 0), Content::WrongCrc}});
+        if (QTest::currentTestFailed())
+            return;
+
+        QProcess m;
+        m.start(kMame, {"-inipath", m_dir.filePath("ini"), "-rompath", e.root, "-verifyroms"});
+        QVERIFY(m.waitForFinished(300000));
+        const QStringList mame = linesOf(m.readAllStandardOutput()) + linesOf(m.readAllStandardError());
+        // What makes this case: MAME's devices out of name order.
+        QVERIFY(mame.indexOf("romset x820kb is good") >= 0);
+        QVERIFY(mame.indexOf("romset x820kb is good") < mame.indexOf("romset wangpckb is good"));
+
+        const QStringList args{"--dir", program, "audit", "--rompath", e.root};
+        const TestUtil::ToolRun first = TestUtil::runTool(args);
+        QCOMPARE(linesOf(first.out.toUtf8()), mame);
+        QCOMPARE(first.exitCode == 0, m.exitCode() == 0);
+        QVERIFY(QFileInfo::exists(program + "/kestrelan.devices"));
+        // The order kept from the first run gives the same.
+        const TestUtil::ToolRun again = TestUtil::runTool(args);
+        QCOMPARE(linesOf(again.out.toUtf8()), mame);
     }
 
     // The verdicts the tool found are there for the window afterwards.

@@ -2,6 +2,7 @@
 #include "app/tool/Tool.h"
 
 #include "Common/AuditVerdicts.h"
+#include "Common/DeviceOrder.h"
 #include "Common/RomAudit.h"
 #include "Common/RomScan.h"
 #include "Common/RomTable.h"
@@ -60,6 +61,13 @@ int runAudit(const Call &call)
         writeErr(error);
 
     const bool named = !call.args.isEmpty();
+    // A run over every set prints the devices in MAME's own order.
+    if (!named) {
+        QString why;
+        options.deviceOrder = DeviceOrder::forCatalogue(call.dir, *table, &why);
+        if (options.deviceOrder.isEmpty())
+            writeErr(why);
+    }
     StderrProgress progress;
     bool allOk = true;
     int found = 0, ok = 0;
