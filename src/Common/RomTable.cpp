@@ -731,21 +731,8 @@ void ListFeed::append(const ListFeed &later)
     static_cast<ListCollector *>(m_collector.get())->append(*static_cast<const ListCollector *>(later.m_collector.get()));
 }
 
-void ListFeed::prepare(const QString &path)
-{
-    try {
-        m_prepared = static_cast<const ListCollector *>(m_collector.get())->finish(path);
-    } catch (...) {
-        m_failure = std::current_exception();
-    }
-}
-
 QByteArray ListFeed::finish(const QString &path) const
 {
-    if (m_failure)
-        std::rethrow_exception(m_failure);
-    if (m_prepared)
-        return *m_prepared;
     return static_cast<const ListCollector *>(m_collector.get())->finish(path);
 }
 

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,14 +102,10 @@ public:
     // Takes in what LATER was fed: the lines that follow this feed's, read
     // by another thread from a machine's start on.
     void append(const ListFeed &later);
-    // Makes the file's bytes now, on whichever thread is free, for finish() to hand out.
-    void prepare(const QString &path);
     QByteArray finish(const QString &path) const;
 
 private:
     std::shared_ptr<void> m_collector; // the reader's own state, of a type of its source file
-    std::optional<QByteArray> m_prepared;
-    std::exception_ptr m_failure;      // what prepare() met
 };
 
 // Writes and reads the table's own file; save replaces the file atomically

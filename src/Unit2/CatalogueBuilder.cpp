@@ -2,7 +2,6 @@
 
 #include "Common/CatalogueFile.h"
 #include "Common/Progress.h"
-#include "Common/RomTable.h"
 #include "Common/TextFile.h"
 #include "Common/TextSet.h"
 #include "Common/XmlText.h"
@@ -12,8 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-
-#include <future>
 
 #include <algorithm>
 
@@ -362,18 +359,6 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
     } else {
         parsed = ListXmlParser::parse(xmlPath, progress, 16 << 20, romTable);
     }
-    // The ROM table's file is made on the other core while the catalogue is built and written.
-    std::future<void> tableMade;
-    if (romTable)
-        tableMade = std::async(std::launch::async, [romTable, xmlPath] { romTable->prepare(xmlPath); });
-    struct Wait { // however the parse ends, the table is made before the caller takes it
-        std::future<void> &made;
-        ~Wait()
-        {
-            if (made.valid())
-                made.wait();
-        }
-    } waitForTable{tableMade};
     // An output cut off (MAME stopped, the disk ran full) lacks the machines
     // after the cut; it must not replace anything.
     if (parsed.endedInsideMachine || !parsed.complete) {
