@@ -479,46 +479,6 @@ public:
         }
     }
 
-    // Takes in the sets LATER read from the lines after this one's.
-    void append(const ListCollector &later)
-    {
-        std::vector<quint32> id(later.m_texts.size());
-        for (quint32 t = 0; t < later.m_texts.size(); ++t)
-            id[t] = m_texts.id(later.m_texts.text(t));
-        const quint32 entryBase = quint32(m_entries.size());
-        const quint32 idBase = quint32(m_ids.size());
-        const quint32 sha1Base = quint32(m_sha1s.size() / 20);
-        for (EntryRecord r : later.m_entries) {
-            r.name = id[r.name];
-            r.merge = id[r.merge];
-            r.bios = id[r.bios];
-            r.region = id[r.region];
-            r.sha1 += sha1Base;
-            m_entries.push_back(r);
-        }
-        m_sha1s.insert(m_sha1s.end(), later.m_sha1s.begin(), later.m_sha1s.end());
-        for (const quint32 i : later.m_ids)
-            m_ids.push_back(id[i]);
-        for (const SetRecord &s : later.m_sets) {
-            m_set = s;
-            m_set.name = id[s.name];
-            m_set.description = id[s.description];
-            m_set.cloneOf = id[s.cloneOf];
-            m_set.romOf = id[s.romOf];
-            m_set.sourceFile = id[s.sourceFile];
-            m_set.defaultBios = id[s.defaultBios];
-            m_set.entries += entryBase;
-            m_set.biosSets += idBase;
-            m_set.devices += idBase;
-            keepSet();
-        }
-        if (!m_sawList && later.m_sawList)
-            m_build = id[later.m_build];
-        m_sawList = m_sawList || later.m_sawList;
-        m_complete = later.m_complete;
-        m_inSet = later.m_inSet;
-    }
-
     // The table's file, once every line is in; a list cut off throws.
     QByteArray finish(const QString &path) const
     {
@@ -589,10 +549,6 @@ private:
         m_set.deviceCount = quint32(m_deviceIds.size());
         m_ids.insert(m_ids.end(), m_deviceIds.begin(), m_deviceIds.end());
         m_deviceIds.clear();
-        keepSet();
-    }
-    void keepSet()
-    {
         if (m_setOfName.size() <= m_set.name)
             m_setOfName.resize(m_texts.size() + 1, -1);
         int &at = m_setOfName[m_set.name];
@@ -724,11 +680,6 @@ ListFeed::~ListFeed() = default;
 void ListFeed::line(QByteArrayView line)
 {
     static_cast<ListCollector *>(m_collector.get())->feed(line);
-}
-
-void ListFeed::append(const ListFeed &later)
-{
-    static_cast<ListCollector *>(m_collector.get())->append(*static_cast<const ListCollector *>(later.m_collector.get()));
 }
 
 QByteArray ListFeed::finish(const QString &path) const

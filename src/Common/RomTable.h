@@ -96,12 +96,7 @@ public:
     ~ListFeed();
     ListFeed(const ListFeed &) = delete;
     ListFeed &operator=(const ListFeed &) = delete;
-    ListFeed(ListFeed &&) = default;
-    ListFeed &operator=(ListFeed &&) = default;
     void line(QByteArrayView line);
-    // Takes in what LATER was fed: the lines that follow this feed's, read
-    // by another thread from a machine's start on.
-    void append(const ListFeed &later);
     QByteArray finish(const QString &path) const;
 
 private:

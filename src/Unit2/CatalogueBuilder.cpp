@@ -316,8 +316,7 @@ Catalogue build(ListXmlParser::Result parsed, const QString &previousVersion, Pr
 namespace {
 
 Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
-                     const QString &previousVersion, Progress *progress, const Streaming *streaming,
-                     RomTable::ListFeed *romTable = nullptr)
+                     const QString &previousVersion, Progress *progress, const Streaming *streaming)
 {
     Outcome out;
     if (progress)
@@ -357,7 +356,7 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
             return out;
         }
     } else {
-        parsed = ListXmlParser::parse(xmlPath, progress, 16 << 20, romTable);
+        parsed = ListXmlParser::parse(xmlPath, progress);
     }
     // An output cut off (MAME stopped, the disk ran full) lacks the machines
     // after the cut; it must not replace anything.
@@ -424,12 +423,6 @@ Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool wri
                      const QString &previousVersion, Progress *progress)
 {
     return parseListXml(xmlPath, programDir, writeSoftlistRefs, previousVersion, progress, nullptr);
-}
-
-Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
-                     const QString &previousVersion, Progress *progress, RomTable::ListFeed *romTable)
-{
-    return parseListXml(xmlPath, programDir, writeSoftlistRefs, previousVersion, progress, nullptr, romTable);
 }
 
 Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,

@@ -47,9 +47,6 @@ struct Outcome {
 // of _master.csv end the import before it.
 Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
                      const QString &previousVersion, Progress *progress);
-// The same, feeding ROMTABLE every line of the list as it is read.
-Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
-                     const QString &previousVersion, Progress *progress, RomTable::ListFeed *romTable);
 
 // The same import, reading the list while MAME still writes it.
 struct Streaming {

@@ -1,7 +1,6 @@
 #include "Unit2/ListXmlParser.h"
 
 #include "Common/HugePages.h"
-#include "Common/RomTable.h"
 #include "Common/LineReader.h"
 #include "Common/Progress.h"
 #include "Common/TextFile.h"
@@ -139,9 +138,8 @@ class Parser {
 public:
     // Parses the bytes [BEGIN, END) of the file. Progress amounts are reported
     // scaled by SCALE (0: this part reports none, but still heeds the stop request).
-    Parser(const QString &path, Progress *progress, qint64 begin = 0, qint64 end = -1, double scale = 1.0,
-           const std::function<void(QByteArrayView)> *eachLine = nullptr)
-        : m_reader(path, begin, end), m_path(path), m_progress(progress), m_scale(scale), m_eachLine(eachLine)
+    Parser(const QString &path, Progress *progress, qint64 begin = 0, qint64 end = -1, double scale = 1.0)
+        : m_reader(path, begin, end), m_path(path), m_progress(progress), m_scale(scale)
     {
     }
     // Follows a growing file; its amounts are counted in machines, not bytes.
@@ -823,25 +821,16 @@ Result parseGrowing(const QString &path, const GrowingFile &growing, Counters *c
     return result;
 }
 
-Result parse(const QString &path, Progress *progress, qint64 splitThreshold, RomTable::ListFeed *romTable)
+Result parse(const QString &path, Progress *progress, qint64 splitThreshold)
 {
-    // Each part feeds a table of its own; they are joined when the parts are.
-    std::optional<RomTable::ListFeed> firstTable, secondTable, wholeTable;
-    const std::function<void(QByteArrayView)> feedFirst = [&firstTable](QByteArrayView l) { firstTable->line(l); };
-    const std::function<void(QByteArrayView)> feedSecond = [&secondTable](QByteArrayView l) { secondTable->line(l); };
-    const std::function<void(QByteArrayView)> feedWhole = [&wholeTable](QByteArrayView l) { wholeTable->line(l); };
     // A large list is read in two parts at once, cut at the start of a
     // machine. When the first part ends inside a machine (a broken file), the
     // one pass over the whole file decides, as the parts cannot.
     const qint64 cut = splitThreshold >= 0 ? splitPoint(path, splitThreshold) : -1;
     if (cut > 0) {
         const double scale = double(QFileInfo(path).size()) / double(cut);
-        if (romTable) {
-            firstTable.emplace();
-            secondTable.emplace();
-        }
-        Parser first(path, progress, 0, cut, scale, romTable ? &feedFirst : nullptr);
-        Parser second(path, progress, cut, -1, 0.0, romTable ? &feedSecond : nullptr);
+        Parser first(path, progress, 0, cut, scale);
+        Parser second(path, progress, cut, -1, 0.0);
         auto later = std::async(std::launch::async, [&second] { second.run(); });
         try {
             first.run();
@@ -852,21 +841,11 @@ Result parse(const QString &path, Progress *progress, qint64 splitThreshold, Rom
         later.get();
         if (!first.endedInsideMachine()) {
             first.append(std::move(second));
-            if (romTable) {
-                firstTable->append(*secondTable);
-                *romTable = std::move(*firstTable);
-            }
             return first.finish();
         }
     }
-    firstTable.reset();
-    secondTable.reset();
-    if (romTable)
-        wholeTable.emplace();
-    Parser whole(path, progress, 0, -1, 1.0, romTable ? &feedWhole : nullptr);
+    Parser whole(path, progress);
     whole.run();
-    if (romTable)
-        *romTable = std::move(*wholeTable);
     return whole.finish();
 }
 

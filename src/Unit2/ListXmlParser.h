@@ -4,10 +4,6 @@
 #include "Common/Records.h"
 
 #include <QByteArrayView>
-
-namespace RomTable {
-class ListFeed;
-}
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +34,7 @@ struct Result {
 // a number is not one, when the file cannot be read, and when the stop
 // request of the progress is raised. A TAB, CR or LF inside a value becomes a blank.
 // A file of SPLITTHRESHOLD bytes or more is read in two parts at once (-1: never).
-// ROMTABLE, when given, is fed every line of the list (as a whole, also when read in two parts).
-Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16 << 20,
-             RomTable::ListFeed *romTable = nullptr);
+Result parse(const QString &path, Progress *progress, qint64 splitThreshold = 16 << 20);
 
 // What a parse has read so far, for an import's progress; read from any thread.
 struct Counters {

@@ -1,6 +1,5 @@
 #include "Common/CatalogueFile.h"
 #include "Common/RecordDump.h"
-#include "Common/RomTable.h"
 #include "Common/TextFile.h"
 #include "Common/XmlText.h"
 #include "TestUtil.h"
@@ -587,15 +586,8 @@ private slots:
             const QByteArray n = QByteArray::number(i);
             // The first spelling of a chip name wins, also when the second part meets it first.
             const QByteArray cpu = i < 200 ? "Z80" : (i == 200 ? "z80" : "CPU" + QByteArray::number(i % 7));
-            // ROM entries for the ROM table, which is fed the same lines: texts
-            // shared across the parts, and ones met first in the second part.
-            const QByteArray roms = (i % 50 == 0 ? QByteArray("\t\t<biosset name=\"b" + n + "\" description=\"B\" default=\"yes\"/>\n") : QByteArray())
-                + "\t\t<rom name=\"shared.bin\" size=\"16\" crc=\"0000000" + QByteArray::number(i % 10) + "\" region=\"maincpu\"/>\n"
-                + "\t\t<rom name=\"own" + n + "\" merge=\"own" + QByteArray::number(i / 2) + "\" size=\"" + n + "\" crc=\"deadbeef\" sha1=\""
-                + QByteArray(40, char('a' + i % 6)) + "\" region=\"r" + QByteArray::number(i % 3) + "\"/>\n"
-                + "\t\t<device_ref name=\"m" + QByteArray::number(i % 7) + "\"/>\n";
             QByteArray m = machine("m" + n,
-                                   "\t\t<description>Machine " + n + "</description>\n" + roms +
+                                   "\t\t<description>Machine " + n + "</description>\n"
                                    "\t\t<chip type=\"cpu\" tag=\"maincpu\" name=\"" + cpu + "\" clock=\"1000000\"/>\n"
                                    "\t\t<softwarelist tag=\"c\" name=\"list" + QByteArray::number(i % 5) + "\" status=\"original\"/>\n");
             if (broken && i < 200)
@@ -608,27 +600,8 @@ private slots:
         if (!closed)
             xml.chop(QByteArray("</mame>\n").size());
         TestUtil::writeFile(path, xml);
-        RomTable::ListFeed fedOne, fedTwo;
-        const ListXmlParser::Result one = ListXmlParser::parse(path, nullptr, -1, &fedOne);
-        const ListXmlParser::Result two = ListXmlParser::parse(path, nullptr, 0, &fedTwo);
-        // The ROM table fed by either reading is the one read from the file alone.
-        if (closed) {
-            auto canonical = [&dir](const QByteArray &file) {
-                const QString saved = dir.filePath("table.roms");
-                if (!RomTable::save(RomTable::decode(file, saved), saved))
-                    return QByteArray();
-                return TestUtil::readFile(saved);
-            };
-            const QByteArray alone = canonical(RomTable::readListXmlFile(path));
-            QVERIFY(!alone.isEmpty());
-            QCOMPARE(canonical(fedOne.finish(path)), alone);
-            QCOMPARE(canonical(fedTwo.finish(path)), alone);
-            QVERIFY(RomTable::readListXml(path).romCount() >= 800);
-        } else {
-            QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, RomTable::readListXmlFile(path));
-            QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, fedOne.finish(path));
-            QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, fedTwo.finish(path));
-        }
+        const ListXmlParser::Result one = ListXmlParser::parse(path, nullptr, -1);
+        const ListXmlParser::Result two = ListXmlParser::parse(path, nullptr, 0);
         QCOMPARE(two.records.size(), one.records.size());
         for (size_t i = 0; i < one.records.size(); ++i)
             QCOMPARE(recordFieldLines(two.records[i]), recordFieldLines(one.records[i]));

@@ -140,15 +140,17 @@ int runParseListXml(const Call &call)
         return call.usageError(call.args.isEmpty() ? QStringLiteral("no FILE") : QStringLiteral("one FILE only"));
     StderrProgress progress;
     const BigReadHeap heap;
-    // The ROM table comes from the same reading of the file.
-    RomTable::ListFeed romTable;
+    // The ROM table is read from the same file on the other core meanwhile.
+    GrowingFile saved;
+    saved.writerDone = [] { return true; };
+    RomTableImport::Reader romTable(call.args[0], saved, false);
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
-                                                        previousVersion(call.dir), &progress, &romTable);
+                                                        previousVersion(call.dir), &progress);
         QStringList messages = out.messages;
         if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
-            messages << RomTableImport::writeFed(romTable, call.args[0], call.dir);
+            messages << romTable.writeBeside(call.dir);
         }
         return report(out.ok, messages);
     } catch (const TextFile::ReadError &e) {
