@@ -7,30 +7,9 @@
 
 #include <functional>
 
-#if defined(Q_OS_LINUX)
-#include <cerrno>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace RomTableImport {
 
 namespace {
-
-// The table is read beside MAME's run and the catalogue's parse, which
-// decide the import's time; it goes at a lower priority so that it never
-// takes their cores.
-void readBeside()
-{
-#if defined(Q_OS_LINUX)
-    const id_t self = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, self);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, self, qMin(19, current + 10));
-#endif
-}
 
 QString failedMessage(const QString &reason)
 {
@@ -39,34 +18,15 @@ QString failedMessage(const QString &reason)
 
 } // namespace
 
-Reader::Reader(const QString &xmlPath, const GrowingFile &growing, bool beside)
+Reader::Reader(const QString &xmlPath)
+    : m_job(std::async(std::launch::async, [xmlPath] { return RomTable::readListXmlFile(xmlPath); }))
 {
-    m_growing.writerDone = growing.writerDone;
-    // An import that ends early (a failed parse, a stop) does not wait for MAME to end.
-    m_growing.stop = [this, stop = growing.stop] { return m_abandoned.load() || (stop && stop()); };
-    m_job = std::async(std::launch::async, [this, xmlPath, beside] {
-        if (beside)
-            readBeside();
-        return RomTable::readListXmlFile(xmlPath, m_growing);
-    });
 }
 
 Reader::~Reader()
 {
-    m_abandoned.store(true);
     if (m_job.valid())
         m_job.wait();
-}
-
-QStringList Reader::writeBeside(const QString &programDir)
-{
-    try {
-        return writeFile(m_job.get(), programDir);
-    } catch (const TextFile::ReadError &e) {
-        return {failedMessage(e.message())};
-    } catch (const std::bad_alloc &) {
-        return {failedMessage(QStringLiteral("メモリが足りません。"))};
-    }
 }
 
 namespace {
@@ -97,18 +57,11 @@ QStringList writeFile(const QByteArray &file, const QString &programDir)
     return markStale(programDir, [&] { return RomTable::decode(file, path); });
 }
 
-QStringList write(const RomTable::Table &table, const QString &programDir)
-{
-    const QString path = QDir(programDir).filePath(RomTable::fileName());
-    if (!RomTable::save(table, path))
-        return {failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)))};
-    return markStale(programDir, [&] { return table; });
-}
-
-QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
+// The table's file as MAKE gives it, written; what failed in the making is a message too.
+QStringList writeMade(const std::function<QByteArray()> &make, const QString &programDir)
 {
     try {
-        return writeFile(feed.finish(xmlPath), programDir);
+        return writeFile(make(), programDir);
     } catch (const TextFile::ReadError &e) {
         return {failedMessage(e.message())};
     } catch (const std::bad_alloc &) {
@@ -116,13 +69,14 @@ QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, con
     }
 }
 
-QStringList writeFromFile(const QString &xmlPath, const QString &programDir)
+QStringList Reader::writeBeside(const QString &programDir)
 {
-    try {
-        return writeFile(RomTable::readListXmlFile(xmlPath), programDir);
-    } catch (const TextFile::ReadError &e) {
-        return {failedMessage(e.message())};
-    }
+    return writeMade([this] { return m_job.get(); }, programDir);
+}
+
+QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
+{
+    return writeMade([&] { return feed.finish(xmlPath); }, programDir);
 }
 
 } // namespace RomTableImport

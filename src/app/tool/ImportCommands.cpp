@@ -62,15 +62,16 @@ bool addFirstProfile(const QString &dir, const QString &mameExe)
     return true;
 }
 
-// The version text of the catalogue a parse replaces, or an empty one.
-QString previousVersion(const QString &dir)
+// What an import or a parse needs of the catalogue it replaces; nothing when there is none to read.
+CatalogueFile::Header previousHeader(const QString &dir)
 {
     try {
         const QString path = QDir(dir).filePath(CatalogueFile::fileName());
-        return QFileInfo::exists(path) ? CatalogueFile::peek(path).versionText : QString();
+        if (QFileInfo::exists(path))
+            return CatalogueFile::peek(path);
     } catch (const TextFile::ReadError &) {
-        return QString();
     }
+    return {};
 }
 
 } // namespace
@@ -110,13 +111,7 @@ int runImport(const Call &call)
     }
     run.programDir = call.dir;
     run.softlist = !call.isSet("no-softlist");
-    CatalogueFile::Header previous;
-    try {
-        const QString path = QDir(call.dir).filePath(CatalogueFile::fileName());
-        if (QFileInfo::exists(path))
-            previous = CatalogueFile::peek(path);
-    } catch (const TextFile::ReadError &) {
-    }
+    const CatalogueFile::Header previous = previousHeader(call.dir);
     run.previousVersion = previous.versionText;
     run.previousMachines = previous.records;
     StderrProgress progress;
@@ -141,12 +136,10 @@ int runParseListXml(const Call &call)
     StderrProgress progress;
     const BigReadHeap heap;
     // The ROM table is read from the same file on the other core meanwhile.
-    GrowingFile saved;
-    saved.writerDone = [] { return true; };
-    RomTableImport::Reader romTable(call.args[0], saved, false);
+    RomTableImport::Reader romTable(call.args[0]);
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
-                                                        previousVersion(call.dir), &progress);
+                                                        previousHeader(call.dir).versionText, &progress);
         QStringList messages = out.messages;
         if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
