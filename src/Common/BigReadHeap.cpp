@@ -1,14 +1,46 @@
 #include "Common/BigReadHeap.h"
 
+#include "Common/HugePages.h"
+
 #include <atomic>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
+
 std::atomic<int> g_depth{0};
+// The size reserveProgramHeap() took, 0 when it did not run.
+std::atomic<std::size_t> g_programHeap{0};
+
+#if defined(__GLIBC__)
+int trimAbove(std::size_t heap)
+{
+    // The reserved heap and some room beyond it are never given back.
+    const std::size_t bytes = heap + (std::size_t(64) << 20);
+    return bytes > std::size_t(1) << 30 ? 1 << 30 : int(bytes);
 }
+
+void programSettings()
+{
+    const std::size_t heap = g_programHeap.load();
+    if (heap == 0) {
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        mallopt(M_TOP_PAD, 128 << 10);
+        malloc_trim(0);
+        return;
+    }
+    // Blocks up to 32 MB (glibc's largest) from the reserved heap.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, trimAbove(heap));
+    mallopt(M_TOP_PAD, 128 << 10);
+}
+#endif
+
+} // namespace
 
 BigReadHeap::BigReadHeap()
 {
@@ -16,8 +48,9 @@ BigReadHeap::BigReadHeap()
     if (g_depth.fetch_add(1) == 0) {
         // Blocks up to 32 MB (glibc's largest) from the heap, a heap that is
         // not trimmed under 256 MB and grows 8 MB at a time.
+        const std::size_t heap = g_programHeap.load();
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, heap > (std::size_t(256) << 20) ? trimAbove(heap) : 256 << 20);
         mallopt(M_TOP_PAD, 8 << 20);
     }
 #endif
@@ -26,11 +59,29 @@ BigReadHeap::BigReadHeap()
 BigReadHeap::~BigReadHeap()
 {
 #if defined(__GLIBC__)
-    if (g_depth.fetch_sub(1) == 1) {
-        mallopt(M_MMAP_THRESHOLD, 128 << 10);
-        mallopt(M_TRIM_THRESHOLD, 128 << 10);
-        mallopt(M_TOP_PAD, 128 << 10);
-        malloc_trim(0);
+    if (g_depth.fetch_sub(1) == 1)
+        programSettings();
+#endif
+}
+
+void reserveProgramHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__)
+    if (bytes == 0 || g_programHeap.load() != 0)
+        return;
+    g_programHeap = bytes;
+    programSettings();
+    // One block of the whole size from the heap itself (not a mapping of its
+    // own), freed at once: the heap keeps the room, and the pages are asked
+    // to be huge before anything is written there.
+    mallopt(M_MMAP_MAX, 0);
+    void *p = std::malloc(bytes);
+    mallopt(M_MMAP_MAX, 65536);
+    if (p) {
+        adviseHugePages(p, bytes);
+        std::free(p);
     }
+#else
+    (void)bytes;
 #endif
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 // For the length of a big read (an import, a saved list's parse): memory
 // that is freed stays with the program and is handed out again, instead of
 // going back to the system and being faulted in anew for the next list or
 // buffer. On a virtual machine a page fault costs about as much as filling
-// the page. At the end the heap is trimmed back.
+// the page. At the end the heap goes back to the program's usual settings
+// (trimmed, unless reserveProgramHeap() made it the program's own).
 class BigReadHeap {
 public:
     BigReadHeap();
@@ -12,3 +15,11 @@ public:
     BigReadHeap(const BigReadHeap &) = delete;
     BigReadHeap &operator=(const BigReadHeap &) = delete;
 };
+
+// For a program that reads its big files as it starts (the window): BYTES of
+// heap taken from the system in one piece, asked to be backed by huge pages,
+// and kept for the program's life instead of being trimmed back. Untouched
+// parts cost no memory. On a virtual machine this turns the start's tens of
+// thousands of page faults into a few thousand. Call it first in main(),
+// before any thread runs; elsewhere than on glibc it does nothing.
+void reserveProgramHeap(std::size_t bytes);

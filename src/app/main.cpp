@@ -1,4 +1,5 @@
 // kestrelan: one running copy per user and display session; a second start raises the first one's window.
+#include "Common/BigReadHeap.h"
 #include "Common/Build.h"
 #include "Common/ProgramFolder.h"
 #include "Common/SingleInstance.h"
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
             return 0;
         }
     }
+    // The start reads the catalogue, its indexes and the software lists: a
+    // heap of its own keeps that from faulting in page by page.
+    reserveProgramHeap(std::size_t(256) << 20);
     KestrelanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelan"));
     // Ties the window to its menu entry and icon when installed.

@@ -85,36 +85,31 @@ int sign(int v)
 
 } // namespace
 
-bool SoftwareLists::init(const QString &exeDir, QString *error)
+bool SoftwareLists::readFiles(const QString &exeDir, Files &files, QString *error)
 {
     const QDir folder(QDir(exeDir).filePath(folderName()));
     const QString dataPath = folder.filePath(dataFileName());
-    if (!QFileInfo::exists(dataPath)) {
-        if (error)
-            error->clear();
+    if (error)
+        error->clear();
+    if (!QFileInfo::exists(dataPath))
         return false;
-    }
-    QString dataText;
-    QStringList masterLines;
     try {
         // One text and views into it: the file has a line per item of every list.
-        dataText = TextFile::decode(TextFile::readBytes(dataPath), TextFile::Fallback::Utf8);
+        files.data = TextFile::decode(TextFile::readBytes(dataPath), TextFile::Fallback::Utf8);
         const QString masterPath = folder.filePath(masterFileName());
         if (QFileInfo::exists(masterPath))
-            masterLines = TextFile::readLines(masterPath);
+            files.master = TextFile::readLines(masterPath);
     } catch (const TextFile::ReadError &e) {
         if (error)
             *error = e.message();
         return false;
     }
-    if (error)
-        error->clear();
+    return true;
+}
 
-    // The choices made in the lists loaded now are written before the file
-    // is read back, so that none made since the last start is lost.
-    if (m_loaded && !saveIni(exeDir) && error)
-        *error = QStringLiteral("「%1」に書き込めませんでした。")
-                     .arg(QDir::toNativeSeparators(folder.filePath(statsFileName())));
+SoftwareLists::Content SoftwareLists::build(const QString &exeDir, Files files, QString *error)
+{
+    const QDir folder(QDir(exeDir).filePath(folderName()));
     QHash<QString, QString> stats;
     const QString statsPath = folder.filePath(statsFileName());
     if (QFileInfo::exists(statsPath)) {
@@ -130,24 +125,21 @@ bool SoftwareLists::init(const QString &exeDir, QString *error)
                 *error = e.message();
         }
     }
-    m_lists.clear();
-    m_index.clear();
-    m_master.clear();
-
+    Content c;
     // Years, publishers, parents and support values repeat: one copy of each.
     TextFile::StringPool pool;
     std::vector<QStringView> f;
-    for (QStringView line : TextFile::lineViews(dataText)) {
+    for (QStringView line : TextFile::lineViews(files.data)) {
         TextFile::splitTabViews(line, f);
         if (f.size() == 3) {
             TSoftlist2 list;
             list.name = f[0].toString();
             list.desc = f[1].toString();
             list.lastSelect = stats.value(list.name);
-            if (!m_index.contains(list.name))
-                m_index.insert(list.name, int(m_lists.size()));
-            m_lists.push_back(std::move(list));
-        } else if (f.size() == 7 && !m_lists.empty()) {
+            if (!c.index.contains(list.name))
+                c.index.insert(list.name, int(c.lists.size()));
+            c.lists.push_back(std::move(list));
+        } else if (f.size() == 7 && !c.lists.empty()) {
             // An item line before any header belongs to no list.
             TSoftware s;
             s.name = f[0].toString();
@@ -157,17 +149,47 @@ bool SoftwareLists::init(const QString &exeDir, QString *error)
             s.year = pool.intern(f[4]);
             s.publisher = pool.intern(f[5]);
             s.supported = pool.intern(f[6]);
-            m_lists.back().softwares.push_back(std::move(s));
+            c.lists.back().softwares.push_back(std::move(s));
         }
     }
-    for (const QString &line : masterLines) {
+    for (const QString &line : files.master) {
         const QStringList fields = TextFile::splitTab(line);
         if (fields.isEmpty())
             continue;
-        m_master.insert(fields[0], fields.mid(1));
+        c.master.insert(fields[0], fields.mid(1));
     }
-    m_loaded = true;
+    return c;
+}
+
+bool SoftwareLists::init(const QString &exeDir, QString *error)
+{
+    Files files;
+    if (!readFiles(exeDir, files, error))
+        return false;
+    // The choices made in the lists loaded now are written before the file
+    // is read back, so that none made since the last start is lost.
+    if (m_loaded && !saveIni(exeDir) && error)
+        *error = QStringLiteral("「%1」に書き込めませんでした。")
+                     .arg(QDir::toNativeSeparators(
+                         QDir(QDir(exeDir).filePath(folderName())).filePath(statsFileName())));
+    adopt(build(exeDir, std::move(files), error));
     return true;
+}
+
+std::optional<SoftwareLists::Content> SoftwareLists::read(const QString &exeDir, QString *error)
+{
+    Files files;
+    if (!readFiles(exeDir, files, error))
+        return std::nullopt;
+    return build(exeDir, std::move(files), error);
+}
+
+void SoftwareLists::adopt(Content content)
+{
+    m_lists = std::move(content.lists);
+    m_index = std::move(content.index);
+    m_master = std::move(content.master);
+    m_loaded = true;
 }
 
 bool SoftwareLists::saveIni(const QString &exeDir) const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 using SoftlistImport::TSoftware;
@@ -45,6 +46,18 @@ public:
     bool init(const QString &exeDir, QString *error = nullptr);
     bool loaded() const { return m_loaded; }
 
+    // What init() reads, for reading it on another thread: the lists of
+    // softlists/ under EXEDIR, nullopt when _softlist.data is missing or
+    // cannot be read (ERROR as for init()). Nothing is written. adopt()
+    // makes them these lists, as init() does.
+    struct Content {
+        std::vector<TSoftlist2> lists;
+        QHash<QString, QStringList> master;
+        QHash<QString, int> index;
+    };
+    static std::optional<Content> read(const QString &exeDir, QString *error = nullptr);
+    void adopt(Content content);
+
     // Writes _stats.ini (one line per list: name, TAB, lastSelect) when lists
     // are loaded and the folder exists. False when the write failed; the old
     // file is kept then.
@@ -61,6 +74,13 @@ public:
     QStringList listsOf(const QString &zip) const { return m_master.value(zip); }
 
 private:
+    struct Files {
+        QString data;
+        QStringList master;
+    };
+    static bool readFiles(const QString &exeDir, Files &files, QString *error);
+    static Content build(const QString &exeDir, Files files, QString *error);
+
     std::vector<TSoftlist2> m_lists;
     QHash<QString, QStringList> m_master;
     QHash<QString, int> m_index;

@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 // Rows of the shown list: row → item of the current list, nothing stored.
 class SoftwareListModel : public QAbstractTableModel {
 public:
@@ -205,10 +208,58 @@ TfrmSoftwareList::TfrmSoftwareList(const QString &programDir, QWidget *parent)
     RefreshList();
 }
 
-TfrmSoftwareList::~TfrmSoftwareList() = default;
+TfrmSoftwareList::~TfrmSoftwareList()
+{
+    stopLoading();
+}
+
+void TfrmSoftwareList::stopLoading()
+{
+    ++m_loadGeneration;
+    if (m_loader.joinable())
+        m_loader.join();
+}
+
+void TfrmSoftwareList::initInBackground(const QString &exeDir)
+{
+    stopLoading();
+    if (m_data.loaded())
+        saveIni();
+    m_available = false;
+    updateToggleAction();
+    const int generation = m_loadGeneration;
+    m_loader = std::thread([this, exeDir, generation] {
+        QString error;
+        auto content = std::make_shared<std::optional<SoftwareLists::Content>>(SoftwareLists::read(exeDir, &error));
+        // Delivered on the window's thread; dropped with the window, which
+        // waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this, [this, generation, content, error] { loaded(generation, std::move(*content), error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfrmSoftwareList::loaded(int generation, std::optional<SoftwareLists::Content> content, const QString &error)
+{
+    if (generation != m_loadGeneration)
+        return;
+    if (m_loader.joinable())
+        m_loader.join();
+    if (!error.isEmpty())
+        showMessage(error);
+    if (content)
+        m_data.adopt(std::move(*content));
+    m_available = content.has_value();
+    updateToggleAction();
+    const QString zip = std::exchange(m_pendingZip, QString());
+    if (!zip.isEmpty())
+        setSoftlist(zip, false);
+}
 
 bool TfrmSoftwareList::init(const QString &exeDir)
 {
+    stopLoading();
+    m_pendingZip.clear();
     m_available = false;
     QString error;
     const bool ok = m_data.init(exeDir, &error);
@@ -229,6 +280,10 @@ bool TfrmSoftwareList::reloadAfterImport(const QString &zip)
 
 void TfrmSoftwareList::setSoftlist(const QString &zip, bool forceUpdate)
 {
+    if (loading()) {
+        m_pendingZip = zip;
+        return;
+    }
     if (!m_available || zip == m_lastZip)
         return;
     int remembered = cmbSoftlist->count();

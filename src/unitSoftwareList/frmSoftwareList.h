@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QAction;
@@ -30,6 +32,11 @@ public:
     ~TfrmSoftwareList() override;
 
     bool init(const QString &exeDir);
+    // init() with the reading on a thread of its own, so that the main window
+    // shows at once: the lists come when read, and a machine chosen meanwhile
+    // gets its lists then. A later init() or the window's end waits for it.
+    void initInBackground(const QString &exeDir);
+    bool loading() const { return m_loader.joinable(); }
     void setSoftlist(const QString &zip, bool forceUpdate);
     void updateLang(const QString &newLang);
     bool saveIni();
@@ -88,9 +95,15 @@ private:
     void chkAlwaysOnTopClick(bool on);
     void updateToggleAction();
     void setPanel(int panel, const QString &text);
+    void stopLoading();
+    void loaded(int generation, std::optional<SoftwareLists::Content> content, const QString &error);
 
     QString m_dir;
     SoftwareLists m_data;
+    std::thread m_loader;
+    // Raised by every init(): a reading begun before it is not adopted.
+    int m_loadGeneration = 0;
+    QString m_pendingZip;
     std::vector<SoftwareList::Entry> m_entries;
     bool m_available = false;
     QString m_lastZip;

@@ -81,6 +81,60 @@ private slots:
         QVERIFY(SoftlistImport::ParseListSoftware(m_mame.filePath("listsoftware.tmp"), m_mame.path(), nullptr));
     }
 
+    // At start the lists are read on a thread of their own: a machine chosen
+    // meanwhile gets its lists when they come; an init() meanwhile wins over
+    // the reading begun before it; the window may go while it reads.
+    void readsTheListsInTheBackground()
+    {
+        QTemporaryDir dir, other;
+        makeLists(dir.path());
+        QVERIFY(QDir().mkpath(other.filePath("softlists")));
+        writeLines(other.filePath("softlists/_softlist.data"),
+                   {"nes\tOther carts\t1", "solo\t\tSolo\t\t1990\tX\tyes"});
+        TestUtil::writeFile(other.filePath("softlists/_master.csv"), "nes\tnes\r\n");
+        QAction toggle;
+        QAction delAll;
+        {
+            TfrmSoftwareList w(dir.path());
+            w.bindActions(&toggle, &delAll);
+            w.initInBackground(dir.path());
+            QVERIFY(!w.softlistAvailable());
+            QVERIFY(!toggle.isEnabled());
+            w.setSoftlist("famicom", false);
+            QTRY_VERIFY(w.softlistAvailable());
+            QVERIFY(!w.loading());
+            QVERIFY(toggle.isEnabled());
+            QCOMPARE(w.lastZip(), QStringLiteral("famicom"));
+            QCOMPARE(w.cmbSoftlist->count(), 2);
+            QCOMPARE(shownNames(w), (QStringList{"castle", "zeta", "abcman", "mid"}));
+        }
+        {
+            TfrmSoftwareList w(dir.path());
+            w.initInBackground(dir.path());
+            QVERIFY(w.init(other.path()));
+            // Whatever the thread had posted is delivered now, and dropped.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            w.setSoftlist("nes", false);
+            QCOMPARE(shownNames(w), (QStringList{"solo"}));
+            QCOMPARE(w.data().lists().size(), size_t(1));
+        }
+        {
+            // Missing files: no lists, the command stays off.
+            QTemporaryDir empty;
+            TfrmSoftwareList w(empty.path());
+            w.bindActions(&toggle, &delAll);
+            w.initInBackground(empty.path());
+            QTRY_VERIFY(!w.loading());
+            QVERIFY(!w.softlistAvailable());
+            QVERIFY(!toggle.isEnabled());
+        }
+        for (int i = 0; i < 3; ++i) {
+            TfrmSoftwareList w(dir.path());
+            w.initInBackground(dir.path());
+        }
+    }
+
     void followsTheSelectedMachine()
     {
         QTemporaryDir dir;
@@ -304,7 +358,7 @@ private slots:
             QVERIFY(f.FormShow());
             TfrmSoftwareList *w = f.softwareList();
             QAction *toggle = f.action("actVSoftwarelist");
-            QVERIFY2(w->softlistAvailable(), qPrintable(dir.path()));
+            QTRY_VERIFY2(w->softlistAvailable(), qPrintable(dir.path()));
             QVERIFY(toggle->isEnabled());
             toggle->trigger();
             QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -344,6 +398,7 @@ private slots:
         QVERIFY(f.FormShow());
         TfrmSoftwareList *w = f.softwareList();
         QTRY_VERIFY(w->isVisible());
+        QTRY_VERIFY(w->softlistAvailable());
         // The place as stored; the offscreen platform's own frame may shift it on showing.
         QCOMPARE(f.settings().swLeft.value_or(-1), place.x());
         QCOMPARE(f.settings().swTop.value_or(-1), place.y());
