@@ -1,5 +1,6 @@
 #include "Common/GameList.h"
 
+#include "Common/CollationRanks.h"
 #include "Common/HideSubsets.h"
 #include "Common/KanaFold.h"
 #include "Common/TextFile.h"
@@ -59,17 +60,16 @@ std::vector<quint32> asciiRanks(const Catalogue &c, QString TRecordset::*field)
     });
 }
 
-// The user locale's collation, ignoring case, through one sort key per distinct text.
-std::vector<quint32> localeRanks(const Catalogue &c, QString TRecordset::*field)
+// The user locale's collation, ignoring case, through one sort key per
+// distinct text (or the ranks KEPT has of the same texts).
+std::vector<quint32> localeRanks(const Catalogue &c, QString TRecordset::*field, CollationRanks *kept,
+                                 const QString &name)
 {
-    std::vector<QCollatorSortKey> keys;
-    return ranks(c, field, [&keys](const std::vector<QString> &d) {
-        QCollator collator = userCollator();
-        keys.reserve(d.size());
-        for (const QString &s : d)
-            keys.push_back(collator.sortKey(s));
-        return [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
-    });
+    std::vector<QString> texts;
+    texts.reserve(c.records.size());
+    for (const TRecordset &r : c.records)
+        texts.push_back(r.*field);
+    return kept ? kept->ranks(name, texts) : CollationRanks::rankTexts(texts);
 }
 
 // The catalogue is kept in zip-name order, so its ranks are its positions;
@@ -121,23 +121,16 @@ void GameList::catalogueChanged()
         m_recordOfZip.insert(c[i].ZipName, i);
     // The reading's collation keys are the costliest part: they are made on
     // the other core meanwhile.
-    auto kana = std::async(std::launch::async, [&c] { return localeRanks(c, &TRecordset::Kana); });
+    CollationRanks *kept = m_collation;
+    auto kana = std::async(std::launch::async,
+                           [&c, kept] { return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana")); });
     m_rankZip = zipRanks(c);
     m_rankYear = asciiRanks(c, &TRecordset::Year);
     m_rankCloneOf = asciiRanks(c, &TRecordset::CloneOf);
     m_rankSource = asciiRanks(c, &TRecordset::Source);
-    m_rankMaker = localeRanks(c, &TRecordset::Maker);
+    m_rankMaker = localeRanks(c, &TRecordset::Maker, m_collation, QStringLiteral("Maker"));
     categoryRanks();
-    m_lowZip.clear();
-    m_lowSource.clear();
-    m_lowMaker.clear();
-    m_lowDescJ.clear();
-    for (const TRecordset &r : c.records) {
-        m_lowZip.push_back(r.ZipName.toLower());
-        m_lowSource.push_back(r.Source.toLower());
-        m_lowMaker.push_back(r.Maker.toLower());
-        m_lowDescJ.push_back(r.DescJ.toLower());
-    }
+    m_loweredValid = false;
     m_count.assign(c.records.size(), 0);
     m_foldKana.clear();
     m_rankKana = kana.get();
@@ -166,10 +159,10 @@ void GameList::detailsChanged()
 void GameList::titlesChanged()
 {
     const Catalogue &c = *m_c;
-    auto kana = std::async(std::launch::async, [&c] { return localeRanks(c, &TRecordset::Kana); });
-    m_lowDescJ.clear();
-    for (const TRecordset &r : c.records)
-        m_lowDescJ.push_back(r.DescJ.toLower());
+    CollationRanks *kept = m_collation;
+    auto kana = std::async(std::launch::async,
+                           [&c, kept] { return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana")); });
+    m_loweredValid = false;
     m_foldKana.clear();
     m_rankKana = kana.get();
     m_englishKeysValid = false;
@@ -184,10 +177,26 @@ void GameList::computeEnglishKeys()
 {
     const Catalogue &c = *m_c;
     m_rankDescE = asciiRanks(c, &TRecordset::DescE);
-    m_lowDescE.clear();
-    for (const TRecordset &r : c.records)
-        m_lowDescE.push_back(r.DescE.toLower());
     m_englishKeysValid = true;
+}
+
+// The lower-cased texts the plain search looks in, made at the first search
+// rather than at every load.
+void GameList::computeLowered()
+{
+    const Catalogue &c = *m_c;
+    for (auto *v : {&m_lowZip, &m_lowDescJ, &m_lowDescE, &m_lowSource, &m_lowMaker}) {
+        v->clear();
+        v->reserve(c.records.size());
+    }
+    for (const TRecordset &r : c.records) {
+        m_lowZip.push_back(r.ZipName.toLower());
+        m_lowDescJ.push_back(r.DescJ.toLower());
+        m_lowDescE.push_back(r.DescE.toLower());
+        m_lowSource.push_back(r.Source.toLower());
+        m_lowMaker.push_back(r.Maker.toLower());
+    }
+    m_loweredValid = true;
 }
 
 void GameList::computeOrder()
@@ -326,7 +335,7 @@ void GameList::recordTitlesChanged(int record)
         return;
     const TRecordset &r = (*m_c)[record];
     const size_t k = size_t(record);
-    if (k < m_lowDescJ.size())
+    if (m_loweredValid && k < m_lowDescJ.size())
         m_lowDescJ[k] = r.DescJ.toLower();
     if (k < m_foldKana.size()) {
         m_foldDescJ[k] = KanaFold::fold(r.DescJ);
@@ -375,6 +384,8 @@ const std::vector<int> &GameList::rebuild(const ListQuery &q)
             }
         }
     } else if (!search.isEmpty()) {
+        if (!m_loweredValid || m_lowZip.size() != c.records.size())
+            computeLowered();
         for (int i : hidden) {
             if ((!detail || detail->accepts(i, q.detail)) && matchesSearch(i, search, q.searchMode)) {
                 ++m_count[size_t(i)];

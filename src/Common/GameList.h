@@ -37,6 +37,8 @@ struct ListQuery {
 // the catalogue into the rows of the list, in display order. Comparison keys
 // are computed once per record when titles or the catalogue change, so that
 // a rebuild is a filter pass and a walk of a precomputed order.
+class CollationRanks;
+
 class GameList {
 public:
     void attach(const Catalogue *catalogue, const HideSubsets *hide, const MessFilter *mess,
@@ -45,6 +47,9 @@ public:
     // The second row's index; its categories are sort key 7.
     void setDetails(const DetailIndex *details) { m_details = details; }
     const DetailIndex *details() const { return m_details; }
+    // Where the collation ranks of the readings and makers are kept between
+    // starts; none: they are made at every load.
+    void setCollationRanks(CollationRanks *ranks) { m_collation = ranks; }
     // After the index was made again for the same catalogue (the category files were read again).
     void detailsChanged();
 
@@ -94,6 +99,7 @@ private:
     bool matchesFolded(int record, const QString &folded, int mode) const;
     void computeFolded();
     void computeEnglishKeys();
+    void computeLowered();
     void computeOrder();
     void categoryRanks();
     void indexRows(const std::vector<int> &previous);
@@ -114,6 +120,8 @@ private:
     std::vector<quint32> m_rankCategory;
     // Lower-cased search texts per record.
     std::vector<QString> m_lowZip, m_lowDescJ, m_lowDescE, m_lowSource, m_lowMaker;
+    bool m_loweredValid = false;
+    CollationRanks *m_collation = nullptr;
     // The same folded for the reading search, made at its first use.
     std::vector<QString> m_foldZip, m_foldDescJ, m_foldDescE, m_foldSource, m_foldMaker, m_foldKana;
     // Every record in display order under the current keys, and each record's place in it.

@@ -7,8 +7,11 @@
 
 #include <QDir>
 
-Library::Library(const QString &programDir) : m_dir(programDir)
+Library::Library(const QString &programDir)
+    : collation(programDir.isEmpty() ? QString() : QDir(programDir).filePath(CollationRanks::fileName())),
+      m_dir(programDir)
 {
+    list.setCollationRanks(&collation);
     list.setDetails(&details);
     list.attach(&catalogue, &hide, &mess, &versions);
 }

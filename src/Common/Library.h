@@ -2,6 +2,7 @@
 
 #include "Common/Catalogue.h"
 #include "Common/Categories.h"
+#include "Common/CollationRanks.h"
 #include "Common/DatFiles.h"
 #include "Common/GameList.h"
 #include "Common/HideSubsets.h"
@@ -60,6 +61,8 @@ public:
     const QString &programDir() const { return m_dir; }
     QString filePath(const QString &name) const;
 
+    // Kept first: the list below refers to it.
+    CollationRanks collation;
     Catalogue catalogue;
     MessFilter mess;
     HideSubsets hide;
