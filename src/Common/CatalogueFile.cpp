@@ -207,7 +207,10 @@ int load(const QString &path, Catalogue &catalogue)
     size_t end;
     if (count >= KESTRELAN_CATALOGUE_SPLIT) {
         const size_t mid = count / 2;
-        auto second = std::async(std::launch::async, convert, mid, count);
+        auto second = std::async(std::launch::async, [&convert, mid, count] {
+            reserveThreadHeap(std::size_t(24) << 20);
+            return convert(mid, count);
+        });
         const size_t firstBad = convert(0, mid);
         const size_t secondBad = second.get();
         end = firstBad < mid ? firstBad : secondBad;

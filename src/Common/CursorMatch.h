@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Matches a sequence of keys against a list with a cursor that only moves
@@ -15,20 +17,8 @@ template <typename Key = QString>
 class ForwardCursorMatch {
 public:
     template <typename KeyAt>
-    ForwardCursorMatch(int count, KeyAt keyAt) : m_next(static_cast<size_t>(count), -1)
+    ForwardCursorMatch(int count, KeyAt keyAt) : m_count(count), m_keyAt(std::move(keyAt))
     {
-        m_head.reserve(count);
-        // Walking backwards links each key's positions in ascending order.
-        for (int i = count - 1; i >= 0; --i) {
-            const Key key = keyAt(i);
-            const auto it = m_head.find(key);
-            if (it == m_head.end()) {
-                m_head.insert(key, i);
-            } else {
-                m_next[static_cast<size_t>(i)] = it.value();
-                it.value() = i;
-            }
-        }
     }
 
     int take(const Key &key)
@@ -40,6 +30,12 @@ public:
     template <typename Pred>
     int take(const Key &key, Pred accept)
     {
+        // Lists in the same order as the keys asked for (a file saved from the
+        // same catalogue) match at the cursor, and never need the hash.
+        if (m_cursor < m_count && m_keyAt(m_cursor) == key && accept(m_cursor))
+            return m_cursor++;
+        if (!m_indexed)
+            index();
         const auto it = m_head.find(key);
         if (it == m_head.end())
             return -1;
@@ -58,6 +54,27 @@ public:
     }
 
 private:
+    void index()
+    {
+        m_indexed = true;
+        m_next.assign(static_cast<size_t>(m_count), -1);
+        m_head.reserve(m_count);
+        // Walking backwards links each key's positions in ascending order.
+        for (int i = m_count - 1; i >= 0; --i) {
+            const Key key = m_keyAt(i);
+            const auto it = m_head.find(key);
+            if (it == m_head.end()) {
+                m_head.insert(key, i);
+            } else {
+                m_next[static_cast<size_t>(i)] = it.value();
+                it.value() = i;
+            }
+        }
+    }
+
+    int m_count;
+    std::function<Key(int)> m_keyAt;
+    bool m_indexed = false;
     QHash<Key, int> m_head;
     std::vector<int> m_next;
     int m_cursor = 0;

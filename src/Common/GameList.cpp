@@ -2,6 +2,7 @@
 
 #include "Common/CollationRanks.h"
 #include "Common/HideSubsets.h"
+#include "Common/HugePages.h"
 #include "Common/KanaFold.h"
 #include "Common/TextFile.h"
 #include "Common/Vocabulary.h"
@@ -123,7 +124,10 @@ void GameList::catalogueChanged()
     // the other core meanwhile.
     CollationRanks *kept = m_collation;
     auto kana = std::async(std::launch::async,
-                           [&c, kept] { return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana")); });
+                           [&c, kept] {
+                               reserveThreadHeap(std::size_t(8) << 20);
+                               return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana"));
+                           });
     m_rankZip = zipRanks(c);
     m_rankYear = asciiRanks(c, &TRecordset::Year);
     m_rankCloneOf = asciiRanks(c, &TRecordset::CloneOf);
@@ -161,7 +165,10 @@ void GameList::titlesChanged()
     const Catalogue &c = *m_c;
     CollationRanks *kept = m_collation;
     auto kana = std::async(std::launch::async,
-                           [&c, kept] { return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana")); });
+                           [&c, kept] {
+                               reserveThreadHeap(std::size_t(8) << 20);
+                               return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana"));
+                           });
     m_loweredValid = false;
     m_foldKana.clear();
     m_rankKana = kana.get();

@@ -8,16 +8,46 @@
 
 #include <cstdint>
 
-void adviseHugePages(const void *p, std::size_t bytes)
+namespace {
+
+void adviseRange(std::uintptr_t at, std::size_t bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    const std::uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (at + bytes) & ~(kHuge - 1);
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 #else
-    (void)p;
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
+void adviseHugePages(const void *p, std::size_t bytes)
+{
+    adviseRange(reinterpret_cast<std::uintptr_t>(p), bytes);
+}
+
+#if defined(__GLIBC__)
+#include <cstdlib>
+#endif
+
+void reserveThreadHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+    // glibc gives a thread a heap of its own that it makes writable a page
+    // or so at a time, one system call each, as the thread allocates: one
+    // block of the whole size, freed at once, makes it writable in one go
+    // and leaves the room to the thread's next allocations.
+    void *p = std::malloc(bytes);
+    if (!p)
+        return;
+    adviseRange(reinterpret_cast<std::uintptr_t>(p), bytes);
+    std::free(p);
+#else
     (void)bytes;
 #endif
 }

@@ -1,11 +1,14 @@
 #include "Common/Library.h"
 
 #include "Common/CatalogueFile.h"
+#include "Common/HugePages.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Common/TitleList.h"
 
 #include <QDir>
+
+#include <future>
 
 Library::Library(const QString &programDir)
     : collation(programDir.isEmpty() ? QString() : QDir(programDir).filePath(CollationRanks::fileName())),
@@ -18,10 +21,18 @@ Library::Library(const QString &programDir)
 
 void Library::readDetails(const Settings &settings, Report &report)
 {
+    readDetails(settings, report, std::async(std::launch::deferred, [path = filePath(MachineInputs::fileName())] {
+                    return MachineInputs::load(path);
+                }));
+}
+
+void Library::readDetails(const Settings &settings, Report &report,
+                          std::future<std::optional<MachineInputs::Table>> read)
+{
     inputs.reset();
     const QString rebuilt = QStringLiteral("\r\n次のゲームリスト更新で作り直されます。");
     try {
-        inputs = MachineInputs::load(filePath(MachineInputs::fileName()));
+        inputs = read.get();
     } catch (const TextFile::ReadError &e) {
         report.warnings << e.message() + rebuilt;
     }
@@ -72,6 +83,11 @@ Library::Report Library::start(Settings &settings)
     readMess(report);
     if (loadCatalogue(report) != CatalogueFile::Loaded)
         return report;
+    // The controls file is read on the other core meanwhile.
+    auto inputsRead = std::async(std::launch::async, [path = filePath(MachineInputs::fileName())] {
+        reserveThreadHeap(std::size_t(16) << 20);
+        return MachineInputs::load(path);
+    });
     SettingsFile::LoadSettings(m_dir, settings);
     readVersions(settings, report);
     TitleList::ReadTitleList(catalogue, m_dir);
@@ -79,7 +95,7 @@ Library::Report Library::start(Settings &settings)
     catalogue.BuildZipIndex();
     SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
     hide.BuildHideSubsets(catalogue, mess);
-    readDetails(settings, report);
+    readDetails(settings, report, std::move(inputsRead));
     list.catalogueChanged();
     return report;
 }

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <optional>
+
 struct Settings;
 
 // Everything the game list is made from: the catalogue with its titles and
@@ -74,6 +77,8 @@ public:
     DetailIndex details;
 
 private:
+    // readDetails() with the controls file as READ gives it.
+    void readDetails(const Settings &settings, Report &report, std::future<std::optional<MachineInputs::Table>> read);
     int loadCatalogue(Report &report);
     void readMess(Report &report);
     void readVersions(const Settings &settings, Report &report);

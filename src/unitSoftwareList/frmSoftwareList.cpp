@@ -2,6 +2,7 @@
 
 #include "Unit1/WindowPlacement.h"
 
+#include "Common/HugePages.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Unit1/GameTableView.h"
@@ -229,6 +230,7 @@ void TfrmSoftwareList::initInBackground(const QString &exeDir)
     updateToggleAction();
     const int generation = m_loadGeneration;
     m_loader = std::thread([this, exeDir, generation] {
+        reserveThreadHeap(std::size_t(24) << 20);
         QString error;
         auto content = std::make_shared<std::optional<SoftwareLists::Content>>(SoftwareLists::read(exeDir, &error));
         // Delivered on the window's thread; dropped with the window, which
