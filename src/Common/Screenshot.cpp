@@ -9,10 +9,45 @@
 
 #include <algorithm>
 
+#include <QLibrary>
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
+
+namespace {
+
+// libswscale is loaded with the first picture that needs it, not with the
+// program: it and the libraries it brings cost a start more than they give
+// before a screenshot shows. Without it pictures are scaled by Qt.
+struct SwScale {
+    decltype(&sws_getCachedContext) getCachedContext = nullptr;
+    decltype(&sws_scale) scale = nullptr;
+};
+
+const SwScale &swscale()
+{
+    static const SwScale api = [] {
+        SwScale a;
+#if defined(Q_OS_WIN)
+        QLibrary lib(QStringLiteral("swscale-%1").arg(LIBSWSCALE_VERSION_MAJOR));
+#else
+        QLibrary lib(QStringLiteral("swscale"), LIBSWSCALE_VERSION_MAJOR);
+#endif
+        if (!lib.load())
+            return a;
+        a.getCachedContext = reinterpret_cast<decltype(&sws_getCachedContext)>(lib.resolve("sws_getCachedContext"));
+        a.scale = reinterpret_cast<decltype(&sws_scale)>(lib.resolve("sws_scale"));
+        if (!a.getCachedContext || !a.scale)
+            a = SwScale();
+        // Kept loaded for the program's life.
+        return a;
+    }();
+    return api;
+}
+
+} // namespace
 
 namespace Screenshot {
 
@@ -94,8 +129,10 @@ QImage scaled(const QImage &image, QSize size, int filter)
     // context serves every game of the same picture size.
     thread_local SwsContext *ctx = nullptr;
     // (A)RGB32 in native byte order is libswscale's RGB32.
-    ctx = sws_getCachedContext(ctx, src.width(), src.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
-                               AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
+    const SwScale &sws = swscale();
+    if (sws.getCachedContext)
+        ctx = sws.getCachedContext(ctx, src.width(), src.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                                   AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
     if (!ctx)
         return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage out(size, src.format());
@@ -103,7 +140,7 @@ QImage scaled(const QImage &image, QSize size, int filter)
     const int srcStride[4] = {int(src.bytesPerLine()), 0, 0, 0};
     uint8_t *dstData[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-    sws_scale(ctx, srcData, srcStride, 0, src.height(), dstData, dstStride);
+    sws.scale(ctx, srcData, srcStride, 0, src.height(), dstData, dstStride);
     return out;
 }
 

@@ -12,7 +12,73 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <type_traits>
+
+#include <QLibrary>
+
 #include <SDL.h>
+
+namespace {
+
+// SDL is loaded when the first poll needs it, not with the program: its
+// library and the sound and video libraries it brings cost the start more
+// than the window's own work. Without it there is no joystick, nothing else.
+struct SdlJoystick {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_JoystickUpdate) JoystickUpdate = nullptr;
+    decltype(&SDL_NumJoysticks) NumJoysticks = nullptr;
+    decltype(&SDL_JoystickOpen) JoystickOpen = nullptr;
+    decltype(&SDL_JoystickClose) JoystickClose = nullptr;
+    decltype(&SDL_JoystickGetAttached) JoystickGetAttached = nullptr;
+    decltype(&SDL_JoystickNumButtons) JoystickNumButtons = nullptr;
+    decltype(&SDL_JoystickGetButton) JoystickGetButton = nullptr;
+    decltype(&SDL_JoystickNumAxes) JoystickNumAxes = nullptr;
+    decltype(&SDL_JoystickGetAxis) JoystickGetAxis = nullptr;
+    decltype(&SDL_JoystickNumHats) JoystickNumHats = nullptr;
+    decltype(&SDL_JoystickGetHat) JoystickGetHat = nullptr;
+    bool loaded = false;
+};
+
+const SdlJoystick &sdl()
+{
+    static const SdlJoystick api = [] {
+        SdlJoystick a;
+#if defined(Q_OS_WIN)
+        QLibrary lib(QStringLiteral("SDL2"));
+#else
+        QLibrary lib(QStringLiteral("SDL2-2.0"), 0);
+#endif
+        if (!lib.load())
+            return a;
+        bool all = true;
+        auto get = [&lib, &all](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+            all = all && fn;
+        };
+        get(a.SetHint, "SDL_SetHint");
+        get(a.InitSubSystem, "SDL_InitSubSystem");
+        get(a.QuitSubSystem, "SDL_QuitSubSystem");
+        get(a.JoystickUpdate, "SDL_JoystickUpdate");
+        get(a.NumJoysticks, "SDL_NumJoysticks");
+        get(a.JoystickOpen, "SDL_JoystickOpen");
+        get(a.JoystickClose, "SDL_JoystickClose");
+        get(a.JoystickGetAttached, "SDL_JoystickGetAttached");
+        get(a.JoystickNumButtons, "SDL_JoystickNumButtons");
+        get(a.JoystickGetButton, "SDL_JoystickGetButton");
+        get(a.JoystickNumAxes, "SDL_JoystickNumAxes");
+        get(a.JoystickGetAxis, "SDL_JoystickGetAxis");
+        get(a.JoystickNumHats, "SDL_JoystickNumHats");
+        get(a.JoystickGetHat, "SDL_JoystickGetHat");
+        // Kept loaded for the program's life.
+        a.loaded = all;
+        return a;
+    }();
+    return api;
+}
+
+} // namespace
 
 JoystickPoller::JoystickPoller(QWidget *window, Settings &settings, QAbstractItemView *gameList,
                                QAbstractItemView *familyList, QAction *play, QObject *parent)
@@ -31,9 +97,9 @@ JoystickPoller::JoystickPoller(QWidget *window, Settings &settings, QAbstractIte
 JoystickPoller::~JoystickPoller()
 {
     if (m_joystick)
-        SDL_JoystickClose(static_cast<SDL_Joystick *>(m_joystick));
+        sdl().JoystickClose(static_cast<SDL_Joystick *>(m_joystick));
     if (m_sdl)
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        sdl().QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 void JoystickPoller::bindActions(QAction *select, QAction *pov)
@@ -71,42 +137,45 @@ bool JoystickPoller::joystickOpen() const
 
 std::optional<JoySample> JoystickPoller::readSdl()
 {
+    const SdlJoystick &api = sdl();
+    if (!api.loaded)
+        return std::nullopt;
     if (!m_sdl) {
         // Joysticks only: no video, no sound, and no signal handlers of SDL's own.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        api.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        api.SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (api.InitSubSystem(SDL_INIT_JOYSTICK) != 0)
             return std::nullopt;
         m_sdl = true;
     }
     // Finds pads plugged in since the last poll and reads the open one.
-    SDL_JoystickUpdate();
+    api.JoystickUpdate();
     auto *joy = static_cast<SDL_Joystick *>(m_joystick);
-    if (joy && !SDL_JoystickGetAttached(joy)) {
-        SDL_JoystickClose(joy);
+    if (joy && !api.JoystickGetAttached(joy)) {
+        api.JoystickClose(joy);
         m_joystick = joy = nullptr;
     }
     if (!joy) {
-        if (SDL_NumJoysticks() < 1)
+        if (api.NumJoysticks() < 1)
             return std::nullopt;
-        joy = SDL_JoystickOpen(0);
+        joy = api.JoystickOpen(0);
         if (!joy)
             return std::nullopt;
         m_joystick = joy;
-        SDL_JoystickUpdate();
+        api.JoystickUpdate();
     }
     JoySample s;
-    const int buttons = qMin(SDL_JoystickNumButtons(joy), 32);
+    const int buttons = qMin(api.JoystickNumButtons(joy), 32);
     for (int b = 0; b < buttons; ++b) {
-        if (SDL_JoystickGetButton(joy, b))
+        if (api.JoystickGetButton(joy, b))
             s.buttons |= 1u << b;
     }
-    if (SDL_JoystickNumAxes(joy) >= 2) {
-        s.x = int(SDL_JoystickGetAxis(joy, 0)) + 32768;
-        s.y = int(SDL_JoystickGetAxis(joy, 1)) + 32768;
+    if (api.JoystickNumAxes(joy) >= 2) {
+        s.x = int(api.JoystickGetAxis(joy, 0)) + 32768;
+        s.y = int(api.JoystickGetAxis(joy, 1)) + 32768;
     }
-    if (SDL_JoystickNumHats(joy) >= 1) {
-        switch (SDL_JoystickGetHat(joy, 0)) {
+    if (api.JoystickNumHats(joy) >= 1) {
+        switch (api.JoystickGetHat(joy, 0)) {
         case SDL_HAT_UP: s.pov = 0; break;
         case SDL_HAT_RIGHT: s.pov = 9000; break;
         case SDL_HAT_DOWN: s.pov = 18000; break;
