@@ -8,6 +8,10 @@
 
 #include <limits>
 
+#if defined(Q_OS_LINUX)
+#include <unistd.h>
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -238,10 +242,18 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return writeBytes(path, QList<QByteArray>{bytes});
 }
 
-bool writeBytes(const QString &path, const QList<QByteArray> &parts)
+PreparedFile::PreparedFile(const QString &path) : m_file(std::make_unique<QSaveFile>(path)) {}
+
+PreparedFile::~PreparedFile()
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool PreparedFile::write(const QList<QByteArray> &parts)
+{
+    QSaveFile &file = *m_file;
+    if (m_written || !file.open(QIODevice::WriteOnly))
         return false;
     // A write that fits the device's buffer only reaches the disk at the
     // flush, and commit() does not look at a failed flush: it would rename a
@@ -256,7 +268,26 @@ bool writeBytes(const QString &path, const QList<QByteArray> &parts)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+#if defined(Q_OS_LINUX)
+    // The wait for the disk, here rather than in commit(): its own sync then finds nothing left to do.
+    ::fdatasync(file.handle());
+#endif
+    m_written = true;
+    return true;
+}
+
+bool PreparedFile::commit()
+{
+    if (!m_written)
+        return false;
+    m_written = false;
+    return m_file->commit();
+}
+
+bool writeBytes(const QString &path, const QList<QByteArray> &parts)
+{
+    PreparedFile file(path);
+    return file.write(parts) && file.commit();
 }
 
 bool writeLines(const QString &path, const QStringList &lines, Encoding encoding)
