@@ -252,19 +252,40 @@ PreparedFile::~PreparedFile()
 
 bool PreparedFile::write(const QList<QByteArray> &parts)
 {
+    if (!start())
+        return false;
+    for (const QByteArray &bytes : parts)
+        append(bytes);
+    return finish();
+}
+
+bool PreparedFile::start()
+{
+    m_failed = m_written || m_file->isOpen() || !m_file->open(QIODevice::WriteOnly);
+    return !m_failed;
+}
+
+bool PreparedFile::append(QByteArrayView bytes)
+{
+    if (m_failed || !m_file->isOpen())
+        return false;
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        m_failed = true;
+        m_file->cancelWriting();
+    }
+    return !m_failed;
+}
+
+bool PreparedFile::finish()
+{
     QSaveFile &file = *m_file;
-    if (m_written || !file.open(QIODevice::WriteOnly))
+    if (m_failed || !file.isOpen())
         return false;
     // A write that fits the device's buffer only reaches the disk at the
     // flush, and commit() does not look at a failed flush: it would rename a
     // short file into place. So the flush is checked here, before commit.
-    for (const QByteArray &bytes : parts) {
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
+        m_failed = true;
         file.cancelWriting();
         return false;
     }

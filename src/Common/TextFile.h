@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -92,11 +93,17 @@ public:
     PreparedFile &operator=(const PreparedFile &) = delete;
     // False when the content could not be written whole.
     bool write(const QList<QByteArray> &parts);
+    // The same in pieces, for content made as it is written: start(), then
+    // append() each piece in order, then finish(); each false once one failed.
+    bool start();
+    bool append(QByteArrayView bytes);
+    bool finish();
     // False when nothing was written or the file could not be put in place.
     bool commit();
 
 private:
     std::unique_ptr<QSaveFile> m_file;
+    bool m_failed = false;
     bool m_written = false;
 };
 

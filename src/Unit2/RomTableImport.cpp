@@ -42,27 +42,26 @@ QString writeFailedMessage(const QString &path)
     return failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)));
 }
 
-} // namespace
-
-QStringList writeFile(const QByteArray &file, const QString &programDir)
-{
-    const QString path = tablePath(programDir);
-    if (!TextFile::writeBytes(path, file))
-        return {writeFailedMessage(path)};
-    return markStale(programDir, [&] { return RomTable::decode(file, path); });
-}
-
-namespace {
-
-// The table's file as MAKE gives it, written; what failed in the making is a message too.
-QStringList writeMade(const std::function<QByteArray()> &make, const QString &programDir)
+// What failed in MAKE, as the message to show; nothing when it went well.
+QString failureOf(const std::function<void()> &make)
 {
     try {
-        return writeFile(make(), programDir);
+        make();
+        return QString();
     } catch (const TextFile::ReadError &e) {
-        return {failedMessage(e.message())};
+        return failedMessage(e.message());
     } catch (const std::bad_alloc &) {
-        return {failedMessage(QStringLiteral("メモリが足りません。"))};
+        return failedMessage(QStringLiteral("メモリが足りません。"));
+    }
+}
+
+// The verdicts after the table's file at PATH was put in place, read back only when there are any.
+QStringList markStaleBy(const QString &programDir, const QString &path)
+{
+    try {
+        return markStale(programDir, [&] { return RomTable::load(path).value_or(RomTable::Table()); });
+    } catch (const TextFile::ReadError &e) {
+        return {e.message()};
     }
 }
 
@@ -70,12 +69,19 @@ QStringList writeMade(const std::function<QByteArray()> &make, const QString &pr
 
 QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
 {
-    return writeMade([&] { return feed.finish(xmlPath); }, programDir);
+    const QString path = tablePath(programDir);
+    TextFile::PreparedFile file(path);
+    bool written = false;
+    const QString failed = failureOf([&] { written = feed.finish(xmlPath, file); });
+    if (!failed.isEmpty())
+        return {failed};
+    if (!written || !file.commit())
+        return {writeFailedMessage(path)};
+    return markStaleBy(programDir, path);
 }
 
 struct Reader::Made {
     explicit Made(const QString &path) : written(path) {}
-    QByteArray file;
     TextFile::PreparedFile written;
     bool ok = false;
     QString failure; // why there is no file to put in place
@@ -85,17 +91,12 @@ Reader::Reader(const QString &xmlPath, const QString &programDir)
     : m_programDir(programDir), m_job(std::async(std::launch::async, [xmlPath, programDir] {
           const QString path = tablePath(programDir);
           auto made = std::make_shared<Made>(path);
-          try {
-              made->file = RomTable::readListXmlFile(xmlPath);
+          made->failure = failureOf([&] {
               // (the catalogue's parse makes the folder too, but may not have yet)
-              made->ok = QDir().mkpath(programDir) && made->written.write({made->file});
-              if (!made->ok)
-                  made->failure = writeFailedMessage(path);
-          } catch (const TextFile::ReadError &e) {
-              made->failure = failedMessage(e.message());
-          } catch (const std::bad_alloc &) {
-              made->failure = failedMessage(QStringLiteral("メモリが足りません。"));
-          }
+              made->ok = QDir().mkpath(programDir) && RomTable::writeListXmlFile(xmlPath, made->written);
+          });
+          if (made->failure.isEmpty() && !made->ok)
+              made->failure = writeFailedMessage(path);
           return made;
       }))
 {
@@ -115,7 +116,7 @@ QStringList Reader::writeBeside()
     const QString path = tablePath(m_programDir);
     if (!made->written.commit())
         return {writeFailedMessage(path)};
-    return markStale(m_programDir, [&] { return RomTable::decode(made->file, path); });
+    return markStaleBy(m_programDir, path);
 }
 
 } // namespace RomTableImport

@@ -35,7 +35,4 @@ private:
 // catalogue stays as written either way.
 QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir);
 
-// The same for the table's file as readListXmlFile gives it.
-QStringList writeFile(const QByteArray &file, const QString &programDir);
-
 } // namespace RomTableImport
