@@ -1,14 +1,42 @@
 #include "Common/BigReadHeap.h"
 
+#include "Common/HugePages.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace {
 std::atomic<int> g_depth{0};
+
+#if defined(__GLIBC__)
+// Grows the heap at once by room for a whole parse and gives it back, its
+// pages advised to be huge: what is allocated next lies there, faulted in
+// two megabytes at a time instead of four kilobytes. Only address space is
+// taken; a page costs nothing until it is written.
+void growHugeHeap()
+{
+    constexpr size_t kBlock = 24 << 20; // under the mmap threshold: taken from the heap itself
+    constexpr int kBlocks = 8;
+    char *const before = static_cast<char *>(sbrk(0));
+    void *blocks[kBlocks] = {};
+    for (void *&b : blocks)
+        b = std::malloc(kBlock);
+    char *const after = static_cast<char *>(sbrk(0));
+    // (a heap that is not the program break's, a thread's own, is left as it is)
+    if (before != reinterpret_cast<char *>(-1) && after > before)
+        adviseHugePages(before, static_cast<size_t>(after - before));
+    for (int i = kBlocks - 1; i >= 0; --i)
+        std::free(blocks[i]);
 }
+#endif
+} // namespace
 
 BigReadHeap::BigReadHeap()
 {
@@ -19,6 +47,10 @@ BigReadHeap::BigReadHeap()
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
         mallopt(M_TOP_PAD, 8 << 20);
+        // Threads started from here on share this heap rather than each
+        // growing one of its own: what one frees, another uses again.
+        mallopt(M_ARENA_MAX, 1);
+        growHugeHeap();
     }
 #endif
 }
@@ -30,6 +62,8 @@ BigReadHeap::~BigReadHeap()
         mallopt(M_MMAP_THRESHOLD, 128 << 10);
         mallopt(M_TRIM_THRESHOLD, 128 << 10);
         mallopt(M_TOP_PAD, 128 << 10);
+        // glibc's own limit: eight heaps a core
+        mallopt(M_ARENA_MAX, 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
         malloc_trim(0);
     }
 #endif
