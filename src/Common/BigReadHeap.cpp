@@ -26,10 +26,13 @@ void growHugeHeap()
     constexpr int kBlocks = 8;
     char *const before = static_cast<char *>(sbrk(0));
     void *blocks[kBlocks] = {};
-    for (void *&b : blocks)
-        b = std::malloc(kBlock);
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks[i] = std::malloc(kBlock);
+        // A thread's own heap, not the program break's, is left as it is.
+        if (i == 0 && sbrk(0) == before)
+            break;
+    }
     char *const after = static_cast<char *>(sbrk(0));
-    // (a heap that is not the program break's, a thread's own, is left as it is)
     if (before != reinterpret_cast<char *>(-1) && after > before)
         adviseHugePages(before, static_cast<size_t>(after - before));
     for (int i = kBlocks - 1; i >= 0; --i)
