@@ -1,6 +1,6 @@
 // The whole import against MAME's own dumps, in one run on this machine:
 //
-//   bench_import [--mame EXE] [--rounds N]
+//   bench_import [--mame EXE] [--rounds N] [--parse-only]
 //
 // - kestrelan-tool import (with software lists, read from MAME's hash
 //   folder), against `mame -listxml` alone (target: 1.1x);
@@ -13,7 +13,8 @@
 // The imports run as at a first start (a new program folder: MAME's -listfull
 // gives the count to expect) and as an update (the previous catalogue gives
 // it). MAME's dumps alone go into files, as the import's do. About two and a
-// half minutes a round.
+// half minutes a round; with --parse-only just the parse against wc -l (MAME
+// runs once, for the dump), a few seconds a round.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,12 +81,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString mame = QStringLiteral("/usr/games/mame");
     int rounds = 1;
+    bool parseOnly = false;
     const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--mame"))
-            mame = args[i + 1];
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, args[i + 1].toInt());
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--parse-only"))
+            parseOnly = true;
+        else if (args[i] == QLatin1String("--mame") && i + 1 < args.size())
+            mame = args[++i];
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
     }
     const QString tool = QStringLiteral(KESTRELAN_TOOL);
     QTemporaryDir tmp;
@@ -103,6 +107,47 @@ int main(int argc, char **argv)
     const QString sw = tmp.filePath("listsoftware.xml");
     std::vector<double> listxml, listsoftware, importAll, updateAll, importXml, parse, wc, fallbackAll;
     long peakAll = 0, peakXml = 0;
+    // The dumps and imports leave hundreds of megabytes to write back; the
+    // parse and its floor are timed once that is done, best of three.
+    auto timeParse = [&](int round, Timed &w, Timed &pl) {
+        timed(QStringLiteral("sync"), {});
+        timed(QStringLiteral("wc"), {"-l", xml}); // the dump into the page cache
+        for (int i = 0; i < 3; ++i) {
+            const Timed wi = timed(QStringLiteral("wc"), {"-l", xml});
+            const Timed pi = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1-%2").arg(round).arg(i)), "parse-listxml", xml});
+            QDir(tmp.filePath(QStringLiteral("parse%1-%2").arg(round).arg(i))).removeRecursively();
+            if (i == 0 || wi.seconds < w.seconds)
+                w = wi;
+            if (i == 0 || !pi.ok || pi.seconds < pl.seconds)
+                pl = pi;
+            timed(QStringLiteral("sync"), {});
+        }
+        return w.ok && pl.ok;
+    };
+    if (parseOnly) {
+        std::printf("running mame -listxml for the dump ...\n");
+        std::fflush(stdout);
+        if (!timed(mame, {"-listxml"}, xml).ok) {
+            std::printf("a run failed\n");
+            return 1;
+        }
+        for (int round = 0; round < rounds; ++round) {
+            Timed w, pl;
+            if (!timeParse(round, w, pl)) {
+                std::printf("a run failed\n");
+                return 1;
+            }
+            wc.push_back(w.seconds);
+            parse.push_back(pl.seconds);
+            std::printf("  round %d: wc -l %.3f s, parse-listxml %.3f s = %.1fx\n", round + 1, w.seconds, pl.seconds,
+                        pl.seconds / w.seconds);
+            std::fflush(stdout);
+        }
+        const double rParse = best(parse) / best(wc);
+        std::printf("best of %d round(s):\n  parse-listxml:              %6.3f s = %.1fx wc -l (%.3f s)                  target 10x\n",
+                    rounds, best(parse), rParse, best(wc));
+        return rParse <= 10 ? 0 : 2;
+    }
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d: running MAME and the imports ...\n", round + 1);
         std::fflush(stdout);
@@ -114,20 +159,8 @@ int main(int argc, char **argv)
         const Timed ua = timed(tool, {"--dir", a, "import", "--mame", mame});
         const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
         const Timed fa = timed(tool, {"--dir", tmp.filePath(QStringLiteral("fallback%1").arg(round)), "import", "--mame", noHash});
-        // The dumps and imports leave hundreds of megabytes to write back;
-        // the parse and its floor are timed once that is done, best of three.
-        timed(QStringLiteral("sync"), {});
-        timed(QStringLiteral("wc"), {"-l", xml}); // the dump into the page cache
         Timed w, pl;
-        for (int i = 0; i < 3; ++i) {
-            const Timed wi = timed(QStringLiteral("wc"), {"-l", xml});
-            const Timed pi = timed(tool, {"--dir", tmp.filePath(QStringLiteral("parse%1-%2").arg(round).arg(i)), "parse-listxml", xml});
-            if (i == 0 || wi.seconds < w.seconds)
-                w = wi;
-            if (i == 0 || !pi.ok || pi.seconds < pl.seconds)
-                pl = pi;
-            timed(QStringLiteral("sync"), {});
-        }
+        timeParse(round, w, pl);
         if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && fa.ok && w.ok && pl.ok)) {
             std::printf("a run failed\n");
             return 1;

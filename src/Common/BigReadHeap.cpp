@@ -2,11 +2,14 @@
 
 #include "Common/HugePages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -25,6 +28,8 @@ int trimAbove(std::size_t heap)
 
 void programSettings()
 {
+    // glibc's own limit: eight heaps a core
+    mallopt(M_ARENA_MAX, 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     const std::size_t heap = g_programHeap.load();
     if (heap == 0) {
         mallopt(M_MMAP_THRESHOLD, 128 << 10);
@@ -37,6 +42,30 @@ void programSettings()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, trimAbove(heap));
     mallopt(M_TOP_PAD, 128 << 10);
+}
+
+// Grows the heap at once by room for a whole parse and gives it back, its
+// pages advised to be huge: what is allocated next lies there, faulted in
+// two megabytes at a time instead of four kilobytes. Only address space is
+// taken; a page costs nothing until it is written. A heap that already has
+// the room (reserveProgramHeap()) is left as it is.
+void growHugeHeap()
+{
+    constexpr size_t kBlock = 24 << 20; // under the mmap threshold: taken from the heap itself
+    constexpr int kBlocks = 8;
+    char *const before = static_cast<char *>(sbrk(0));
+    void *blocks[kBlocks] = {};
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks[i] = std::malloc(kBlock);
+        // A thread's own heap, not the program break's, is left as it is.
+        if (i == 0 && sbrk(0) == before)
+            break;
+    }
+    char *const after = static_cast<char *>(sbrk(0));
+    if (before != reinterpret_cast<char *>(-1) && after > before)
+        adviseHugePages(before, static_cast<size_t>(after - before));
+    for (int i = kBlocks - 1; i >= 0; --i)
+        std::free(blocks[i]);
 }
 #endif
 
@@ -52,6 +81,10 @@ BigReadHeap::BigReadHeap()
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, heap > (std::size_t(256) << 20) ? trimAbove(heap) : 256 << 20);
         mallopt(M_TOP_PAD, 8 << 20);
+        // Threads started from here on share this heap rather than each
+        // growing one of its own: what one frees, another uses again.
+        mallopt(M_ARENA_MAX, 1);
+        growHugeHeap();
     }
 #endif
 }

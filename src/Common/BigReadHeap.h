@@ -6,8 +6,10 @@
 // that is freed stays with the program and is handed out again, instead of
 // going back to the system and being faulted in anew for the next list or
 // buffer. On a virtual machine a page fault costs about as much as filling
-// the page. At the end the heap goes back to the program's usual settings
-// (trimmed, unless reserveProgramHeap() made it the program's own).
+// the page. Threads started meanwhile share the one heap, and the heap's
+// pages are huge ones where the system allows. At the end the heap goes back
+// to the program's usual settings (trimmed, unless reserveProgramHeap() made
+// it the program's own).
 class BigReadHeap {
 public:
     BigReadHeap();

@@ -9,7 +9,7 @@
 
 // The fuzzing build reads in small blocks, so that lines across block ends are the rule there.
 #ifndef KESTRELAN_LINE_BLOCK
-#define KESTRELAN_LINE_BLOCK (4 << 20)
+#define KESTRELAN_LINE_BLOCK (256 << 10)
 #endif
 static constexpr qsizetype kBlock = KESTRELAN_LINE_BLOCK;
 

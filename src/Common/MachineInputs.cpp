@@ -68,6 +68,11 @@ void Table::append(Table &&later)
 
 bool save(const QString &path, const Table &t)
 {
+    return TextFile::writeBytes(path, encode(t));
+}
+
+QByteArray encode(const Table &t)
+{
     // Written as bytes: an import writes some 40,000 lines, and a list of
     // strings per line would cost more than the rest of the import's writing.
     QByteArray out;
@@ -99,7 +104,7 @@ bool save(const QString &path, const Table &t)
         }
         out += "\r\n";
     }
-    return TextFile::writeBytes(path, out);
+    return out;
 }
 
 std::optional<Table> load(const QString &path)

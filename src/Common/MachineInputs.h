@@ -74,6 +74,8 @@ QString fileName(); // "kestrelan.inputs"
 
 // Replaces the file atomically; false when it could not be written.
 bool save(const QString &path, const Table &table);
+// The file's bytes, as save() writes them.
+QByteArray encode(const Table &table);
 // Nothing for a missing file; throws TextFile::ReadError for one that is not
 // such a table or is damaged.
 std::optional<Table> load(const QString &path);

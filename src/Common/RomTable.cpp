@@ -15,7 +15,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace RomTable {
 
@@ -282,7 +285,8 @@ private:
 };
 
 // The distinct texts of a list as UTF-8, found again by their bytes: an
-// open-addressed table of ids, each with the hash of its bytes. Id 0 is the
+// open-addressed table of ids, each slot with the hash of its text's bytes,
+// so that a probe reads the text only where the hashes agree. Id 0 is the
 // empty text.
 class TextPool {
 public:
@@ -290,8 +294,7 @@ public:
     {
         m_starts.push_back(0);
         m_starts.push_back(0);
-        m_hashes.push_back(0);
-        m_slots.assign(1 << 16, 0);
+        m_slots.assign(1 << 16, Slot());
         m_bytes.reserve(32 << 20);
         adviseHugePages(m_bytes.data(), m_bytes.capacity());
     }
@@ -304,16 +307,16 @@ public:
             grow();
         const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const quint32 at = m_slots[i];
-            if (at == 0) {
+            Slot &slot = m_slots[i];
+            if (slot.id == 0) {
                 m_bytes.insert(m_bytes.end(), utf8.data(), utf8.data() + utf8.size());
                 m_starts.push_back(quint32(m_bytes.size()));
-                m_hashes.push_back(h);
-                m_slots[i] = quint32(size() - 1);
-                return m_slots[i];
+                slot.hash = h;
+                slot.id = quint32(size() - 1);
+                return slot.id;
             }
-            if (m_hashes[at] == h && text(at) == utf8)
-                return at;
+            if (slot.hash == h && text(slot.id) == utf8)
+                return slot.id;
         }
     }
     // A list value as it reads once its entities are decoded.
@@ -337,94 +340,180 @@ public:
     }
 
 private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 id = 0; // 0: free
+    };
     void grow()
     {
-        std::vector<quint32> fresh(m_slots.size() * 2, 0);
+        std::vector<Slot> fresh(m_slots.size() * 2);
         const size_t mask = fresh.size() - 1;
-        for (quint32 n = 1; n < size(); ++n) {
-            size_t i = m_hashes[n] & mask;
-            while (fresh[i] != 0)
+        for (const Slot &slot : m_slots) {
+            if (slot.id == 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (fresh[i].id != 0)
                 i = (i + 1) & mask;
-            fresh[i] = n;
+            fresh[i] = slot;
         }
         m_slots.swap(fresh);
     }
 
     std::vector<char> m_bytes;
     std::vector<quint32> m_starts; // text N is [m_starts[N], m_starts[N + 1])
-    std::vector<quint32> m_hashes;
-    std::vector<quint32> m_slots;
+    std::vector<Slot> m_slots;
 };
 
-// The file written into one buffer of its largest possible size, cut to what was written.
-class RawOut {
+// Bytes as the table's file lays them out.
+template <typename Out>
+class Encoder {
 public:
-    explicit RawOut(size_t most) : m_bytes(qsizetype(most + 4), Qt::Uninitialized)
-    {
-        adviseHugePages(m_bytes.data(), most);
-        m_p = m_bytes.data();
-    }
+    explicit Encoder(Out &out) : m_out(out) {}
     Q_ALWAYS_INLINE void varint(quint64 v)
     {
+        char *p = m_out.room(10);
         while (v >= 0x80) {
-            *m_p++ = char((v & 0x7F) | 0x80);
+            *p++ = char((v & 0x7F) | 0x80);
             v >>= 7;
         }
-        *m_p++ = char(v);
+        *p++ = char(v);
+        m_out.wrote(p);
     }
-    void byte(quint8 b) { *m_p++ = char(b); }
+    void byte(quint8 b)
+    {
+        char *p = m_out.room(1);
+        *p++ = char(b);
+        m_out.wrote(p);
+    }
     void u32(quint32 v)
     {
+        char *p = m_out.room(4);
         for (int i = 0; i < 4; ++i)
-            *m_p++ = char((v >> (8 * i)) & 0xFF);
+            *p++ = char((v >> (8 * i)) & 0xFF);
+        m_out.wrote(p);
     }
+    void raw(QByteArrayView b) { m_out.raw(b); }
+
+private:
+    Out &m_out;
+};
+
+// Bytes gathered in memory: room for a great many reserved at once, of which
+// only the pages written are ever touched, grown should they still run out.
+class ByteRun {
+public:
+    explicit ByteRun(size_t capacity) : m_data(static_cast<char *>(std::malloc(capacity))), m_capacity(capacity)
+    {
+        if (!m_data)
+            throw std::bad_alloc();
+        adviseHugePages(m_data, capacity);
+    }
+    ~ByteRun() { std::free(m_data); }
+    ByteRun(const ByteRun &) = delete;
+    ByteRun &operator=(const ByteRun &) = delete;
+    char *room(size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_data + m_size;
+    }
+    void wrote(const char *end) { m_size = size_t(end - m_data); }
     void raw(QByteArrayView b)
     {
-        std::memcpy(m_p, b.data(), size_t(b.size()));
-        m_p += b.size();
+        std::memcpy(room(size_t(b.size())), b.data(), size_t(b.size()));
+        m_size += size_t(b.size());
     }
-    QByteArray finish()
+    size_t size() const { return m_size; }
+    QByteArrayView view(size_t from, size_t to) const { return QByteArrayView(m_data + from, qsizetype(to - from)); }
+
+private:
+    void grow(size_t n)
     {
-        const qsizetype n = m_p - m_bytes.data();
-        u32(quint32(crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData()), uInt(n))));
-        m_bytes.truncate(n + 4);
-        return std::move(m_bytes);
+        const size_t capacity = std::max(m_capacity * 2, m_size + n);
+        char *more = static_cast<char *>(std::realloc(m_data, capacity));
+        if (!more)
+            throw std::bad_alloc();
+        m_data = more;
+        m_capacity = capacity;
+    }
+
+    char *m_data;
+    size_t m_capacity;
+    size_t m_size = 0;
+};
+
+// The file handed on in pieces of one buffer used again and again, with a
+// CRC-32 of all of it at the end: the file never stands whole in memory.
+class ChunkOut {
+public:
+    using Sink = std::function<void(QByteArrayView)>;
+    explicit ChunkOut(Sink sink) : m_sink(std::move(sink)), m_buffer(size_t(kChunk + kSlack)) { m_p = m_buffer.data(); }
+    char *room(size_t n)
+    {
+        if (m_p - m_buffer.data() + qsizetype(n) > kChunk + kSlack)
+            flush();
+        return m_p;
+    }
+    void wrote(char *end) { m_p = end; }
+    void raw(QByteArrayView b)
+    {
+        if (b.size() <= kSlack) {
+            std::memcpy(room(size_t(b.size())), b.data(), size_t(b.size()));
+            m_p += b.size();
+            return;
+        }
+        flush();
+        pass(b);
+    }
+    void finish()
+    {
+        flush();
+        char crc[4];
+        for (int i = 0; i < 4; ++i)
+            crc[i] = char((m_crc >> (8 * i)) & 0xFF);
+        m_sink(QByteArrayView(crc, 4));
     }
 
 private:
-    QByteArray m_bytes;
-    char *m_p = nullptr;
-};
+    static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr qsizetype kSlack = 64;
+    void flush()
+    {
+        pass(QByteArrayView(m_buffer.data(), m_p - m_buffer.data()));
+        m_p = m_buffer.data();
+    }
+    void pass(QByteArrayView b)
+    {
+        if (b.isEmpty())
+            return;
+        m_crc = quint32(crc32(m_crc, reinterpret_cast<const Bytef *>(b.data()), uInt(b.size())));
+        m_sink(b);
+    }
 
-struct EntryRecord {
-    quint8 flags = 0;
-    quint32 name = 0, merge = 0, bios = 0, region = 0;
-    quint32 crc = 0;
-    quint32 sha1 = 0; // index into the collector's SHA-1s
-    qint64 size = 0;
+    Sink m_sink;
+    std::vector<char> m_buffer;
+    char *m_p = nullptr;
+    quint32 m_crc = 0;
 };
 
 struct SetRecord {
     quint32 name = 0, description = 0, cloneOf = 0, romOf = 0, sourceFile = 0, defaultBios = 0;
     quint8 flags = 0;
-    quint32 entries = 0, entryCount = 0;
+    size_t entries = 0, entriesEnd = 0; // its entries' bytes
+    quint32 entryCount = 0;
     quint32 biosSets = 0, biosCount = 0;
     quint32 devices = 0, deviceCount = 0;
 };
 
 class ListCollector {
 public:
-    ListCollector()
+    // Room for a list several times MAME's present one; pages never touched cost nothing.
+    ListCollector() : m_entryBytes(size_t(48) << 20)
     {
-        // Room for a list several times MAME's present one; pages never touched cost nothing.
-        m_entries.reserve(1 << 20);
         m_ids.reserve(1 << 22);
-        m_sha1s.reserve(size_t(20) << 20);
         m_sets.reserve(1 << 17);
         m_deviceIds.reserve(1024);
-        adviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(EntryRecord));
         adviseHugePages(m_ids.data(), m_ids.capacity() * sizeof(quint32));
-        adviseHugePages(m_sha1s.data(), m_sha1s.capacity());
         adviseHugePages(m_sets.data(), m_sets.capacity() * sizeof(SetRecord));
     }
 
@@ -440,7 +529,7 @@ public:
                     if (ROMTABLE_STARTS(line, "\t\t<disk "))
                         entryLine(line, true);
                     else if (ROMTABLE_STARTS(line, "\t\t<device_ref "))
-                        m_deviceIds.push_back(m_texts.decoded(Attributes(line)["name"]));
+                        m_deviceIds.push_back(m_texts.decoded(deviceName(line)));
                     else if (ROMTABLE_STARTS(line, "\t\t<description>"))
                         m_set.description = m_texts.decoded(XmlText::elementText(line));
                 } else if (c == 'b' && ROMTABLE_STARTS(line, "\t\t<biosset ")) {
@@ -479,17 +568,36 @@ public:
         }
     }
 
-    // The table's file, once every line is in; a list cut off throws.
-    QByteArray finish(const QString &path) const
+    // Hands the table's file to SINK in pieces, once every line is in; a list cut off throws.
+    void finish(const QString &path, const ChunkOut::Sink &sink) const
     {
         // A list cut off would drop the sets after the cut: it must not replace a whole one.
         if (!m_sawList || !m_complete || m_inSet)
             throw TextFile::ReadError(
                 QStringLiteral("ファイル「%1」は完全なマシンリストではありません。").arg(QDir::toNativeSeparators(path)));
-        return file(m_build);
+        file(sink);
+    }
+    QByteArray finish(const QString &path) const
+    {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(m_entryBytes.size() + m_texts.byteCount() + m_texts.size() * 2 + m_ids.size() * 3
+                                + m_sets.size() * 16 + 64));
+        finish(path, [&bytes](QByteArrayView b) { bytes.append(b); });
+        return bytes;
     }
 
 private:
+    // The name of a device reference, read at once where it stands first, as MAME writes it.
+    static QByteArrayView deviceName(QByteArrayView line)
+    {
+        constexpr qsizetype kAt = qsizetype(sizeof("\t\t<device_ref name=\"") - 1);
+        if (ROMTABLE_STARTS(line, "\t\t<device_ref name=\"")) {
+            const void *quote = std::memchr(line.data() + kAt, '"', size_t(line.size() - kAt));
+            if (quote)
+                return QByteArrayView(line.data() + kAt, static_cast<const char *>(quote) - (line.data() + kAt));
+        }
+        return Attributes(line)["name"];
+    }
     void startSet(QByteArrayView line)
     {
         const Attributes a(line);
@@ -501,49 +609,60 @@ private:
         m_set.flags = quint8((a["isbios"] == QByteArrayView("yes") ? kBios : 0)
                              | (a["isdevice"] == QByteArrayView("yes") ? kDevice : 0)
                              | (a["runnable"] == QByteArrayView("no") ? kNotRunnable : 0));
-        m_set.entries = quint32(m_entries.size());
+        m_set.entries = m_entryBytes.size();
         m_set.biosSets = quint32(m_ids.size());
     }
+    // An entry goes straight into the bytes the file holds for it.
     void entryLine(QByteArrayView line, bool disk)
     {
         const Attributes a(line);
-        EntryRecord r;
-        r.flags = disk ? kDisk : 0;
-        r.name = m_texts.decoded(a["name"]);
+        quint8 flags = disk ? kDisk : 0;
+        const quint32 name = m_texts.decoded(a["name"]);
+        qint64 size = 0;
+        quint32 crc = 0;
         if (!disk) {
-            const QByteArrayView size = a["size"];
+            const QByteArrayView sizeText = a["size"];
             bool ok = false;
-            const qint64 n = QByteArray::fromRawData(size.data(), size.size()).toLongLong(&ok);
+            const qint64 n = QByteArray::fromRawData(sizeText.data(), sizeText.size()).toLongLong(&ok);
             if (ok && n >= 0) {
-                r.size = n;
-                r.flags |= kHasSize;
+                size = n;
+                flags |= kHasSize;
             }
-            if (const std::optional<quint32> crc = hex32(a["crc"])) {
-                r.crc = *crc;
-                r.flags |= kHasCrc;
+            if (const std::optional<quint32> c = hex32(a["crc"])) {
+                crc = *c;
+                flags |= kHasCrc;
             }
         }
-        char raw[20];
-        if (sha1Bytes(a["sha1"], raw)) {
-            r.sha1 = quint32(m_sha1s.size() / 20);
-            m_sha1s.insert(m_sha1s.end(), raw, raw + 20);
-            r.flags |= kHasSha1;
-        }
-        r.merge = m_texts.decoded(a["merge"]);
-        r.bios = m_texts.decoded(a["bios"]);
-        r.region = m_texts.decoded(a["region"]);
+        char sha1[20];
+        if (sha1Bytes(a["sha1"], sha1))
+            flags |= kHasSha1;
+        const quint32 merge = m_texts.decoded(a["merge"]);
+        const quint32 bios = m_texts.decoded(a["bios"]);
+        const quint32 region = m_texts.decoded(a["region"]);
         const QByteArrayView status = a["status"];
         if (status == QByteArrayView("nodump"))
-            r.flags |= kNoDump;
+            flags |= kNoDump;
         else if (status == QByteArrayView("baddump"))
-            r.flags |= kBadDump;
+            flags |= kBadDump;
         if (a["optional"] == QByteArrayView("yes"))
-            r.flags |= kOptional;
-        m_entries.push_back(r);
+            flags |= kOptional;
+        Encoder<ByteRun> out(m_entryBytes);
+        out.byte(flags);
+        out.varint(name);
+        out.varint(merge);
+        out.varint(bios);
+        out.varint(region);
+        if (flags & kHasSize)
+            out.varint(quint64(size));
+        if (flags & kHasCrc)
+            out.u32(crc);
+        if (flags & kHasSha1)
+            out.raw(QByteArrayView(sha1, 20));
+        ++m_set.entryCount;
     }
     void endSet()
     {
-        m_set.entryCount = quint32(m_entries.size()) - m_set.entries;
+        m_set.entriesEnd = m_entryBytes.size();
         // The biossets were gathered behind the set's start; the devices after them.
         m_set.devices = quint32(m_ids.size());
         m_set.deviceCount = quint32(m_deviceIds.size());
@@ -560,26 +679,24 @@ private:
             m_sets.push_back(m_set);
         }
     }
-    QByteArray file(quint32 build) const;
+    void file(const ChunkOut::Sink &sink) const;
 
     TextPool m_texts;
     SetRecord m_set;
     std::vector<SetRecord> m_sets;
     std::vector<int> m_setOfName; // by name's text id
-    std::vector<EntryRecord> m_entries;
+    ByteRun m_entryBytes;             // every set's entries, as the file holds them
     std::vector<quint32> m_ids;       // biossets and devices of every set, by set
     std::vector<quint32> m_deviceIds; // the set being read's devices
-    std::vector<char> m_sha1s;
     quint32 m_build = 0;
     bool m_sawList = false, m_complete = false, m_inSet = false;
 };
 
-// The table of a file, read line by line.
-QByteArray collectFile(LineReader &reader, const QString &path, Progress *progress, bool following)
+// The lines of a file into COLLECTOR.
+void collectFile(LineReader &reader, const QString &path, Progress *progress, bool following, ListCollector &collector)
 {
     if (!reader.isOpen())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を開けません。").arg(QDir::toNativeSeparators(path)));
-    ListCollector collector;
     QByteArrayView line;
     qint64 lines = 0;
     while (reader.next(line)) {
@@ -595,13 +712,20 @@ QByteArray collectFile(LineReader &reader, const QString &path, Progress *progre
         throw TextFile::ReadError(QStringLiteral("中止しました。"));
     if (reader.failed())
         throw TextFile::ReadError(QStringLiteral("ファイル「%1」を読めません。").arg(QDir::toNativeSeparators(path)));
+}
+
+// The table of a file, read line by line.
+QByteArray collectFile(LineReader &reader, const QString &path, Progress *progress, bool following)
+{
+    ListCollector collector;
+    collectFile(reader, path, progress, following, collector);
     QByteArray bytes = collector.finish(path);
     if (progress)
         progress->setAmount(reader.position(), reader.position());
     return bytes;
 }
 
-QByteArray ListCollector::file(quint32 build) const
+void ListCollector::file(const ChunkOut::Sink &sink) const
 {
     // A set's devices that have no entries take room and never matter to an audit.
     std::vector<bool> withEntries(m_texts.size() + 1, false);
@@ -609,10 +733,8 @@ QByteArray ListCollector::file(quint32 build) const
         if ((s.flags & kDevice) && s.entryCount > 0)
             withEntries[s.name] = true;
 
-    // At most: each text's bytes and length, and every number at its longest.
-    const size_t most = sizeof kMagic + 8 + m_texts.byteCount() + m_texts.size() * 10 + 20
-        + m_sets.size() * (6 * 5 + 1 + 3 * 5) + m_entries.size() * (1 + 4 * 5 + 10 + 4 + 20) + m_ids.size() * 5;
-    RawOut out(most);
+    ChunkOut chunks(sink);
+    Encoder<ChunkOut> out(chunks);
     out.raw(QByteArrayView(kMagic, sizeof kMagic));
     out.u32(kVersion);
     out.varint(m_texts.size());
@@ -621,7 +743,7 @@ QByteArray ListCollector::file(quint32 build) const
         out.varint(quint64(text.size()));
         out.raw(text);
     }
-    out.varint(build);
+    out.varint(m_build);
     out.varint(m_sets.size());
     for (const SetRecord &s : m_sets) {
         out.varint(s.name);
@@ -631,20 +753,7 @@ QByteArray ListCollector::file(quint32 build) const
         out.varint(s.sourceFile);
         out.byte(s.flags);
         out.varint(s.entryCount);
-        for (quint32 e = s.entries; e < s.entries + s.entryCount; ++e) {
-            const EntryRecord &r = m_entries[e];
-            out.byte(r.flags);
-            out.varint(r.name);
-            out.varint(r.merge);
-            out.varint(r.bios);
-            out.varint(r.region);
-            if (r.flags & kHasSize)
-                out.varint(quint64(r.size));
-            if (r.flags & kHasCrc)
-                out.u32(r.crc);
-            if (r.flags & kHasSha1)
-                out.raw(QByteArrayView(m_sha1s.data() + qsizetype(r.sha1) * 20, 20));
-        }
+        out.raw(m_entryBytes.view(s.entries, s.entriesEnd));
         out.varint(s.biosCount);
         for (quint32 b = s.biosSets; b < s.biosSets + s.biosCount; ++b)
             out.varint(m_ids[b]);
@@ -657,7 +766,16 @@ QByteArray ListCollector::file(quint32 build) const
             if (withEntries[m_ids[d]])
                 out.varint(m_ids[d]);
     }
-    return out.finish();
+    chunks.finish();
+}
+
+// Writes the table's file into FILE, piece by piece.
+bool writeInto(const ListCollector &collector, const QString &path, TextFile::PreparedFile &file)
+{
+    if (!file.start())
+        return false;
+    collector.finish(path, [&file](QByteArrayView b) { file.append(b); });
+    return file.finish();
 }
 
 } // namespace
@@ -674,6 +792,17 @@ QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Prog
     return collectFile(reader, path, progress, true);
 }
 
+bool writeListXmlFile(const QString &path, TextFile::PreparedFile &file, Progress *progress)
+{
+    LineReader reader(path);
+    ListCollector collector;
+    collectFile(reader, path, progress, false, collector);
+    const bool written = writeInto(collector, path, file);
+    if (progress)
+        progress->setAmount(reader.position(), reader.position());
+    return written;
+}
+
 ListFeed::ListFeed() : m_collector(std::make_shared<ListCollector>()) {}
 ListFeed::~ListFeed() = default;
 
@@ -685,6 +814,11 @@ void ListFeed::line(QByteArrayView line)
 QByteArray ListFeed::finish(const QString &path) const
 {
     return static_cast<const ListCollector *>(m_collector.get())->finish(path);
+}
+
+bool ListFeed::finish(const QString &path, TextFile::PreparedFile &file) const
+{
+    return writeInto(*static_cast<const ListCollector *>(m_collector.get()), path, file);
 }
 
 Table readListXml(const QString &path, Progress *progress)

@@ -12,6 +12,9 @@
 
 class Progress;
 struct GrowingFile;
+namespace TextFile {
+class PreparedFile;
+}
 
 // What MAME's machine list says about each set's ROMs and disks: every
 // machine, BIOS set and device of the list (not only the runnable ones the
@@ -86,6 +89,9 @@ Table readListXml(const QString &path, const GrowingFile &growing, Progress *pro
 // these without making the table.
 QByteArray readListXmlFile(const QString &path, Progress *progress = nullptr);
 QByteArray readListXmlFile(const QString &path, const GrowingFile &growing, Progress *progress = nullptr);
+// The same bytes written into FILE as they are made (the caller puts it in
+// place); false when they could not be written. Throws as readListXmlFile.
+bool writeListXmlFile(const QString &path, TextFile::PreparedFile &file, Progress *progress = nullptr);
 
 // The same for a list whose lines someone else reads: each line is handed
 // in, in order, and finish() gives the file's bytes (throwing
@@ -98,6 +104,8 @@ public:
     ListFeed &operator=(const ListFeed &) = delete;
     void line(QByteArrayView line);
     QByteArray finish(const QString &path) const;
+    // The same bytes written into FILE as writeListXmlFile() does.
+    bool finish(const QString &path, TextFile::PreparedFile &file) const;
 
 private:
     std::shared_ptr<void> m_collector; // the reader's own state, of a type of its source file

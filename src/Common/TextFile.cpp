@@ -8,6 +8,10 @@
 
 #include <limits>
 
+#if defined(Q_OS_LINUX)
+#include <unistd.h>
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -238,25 +242,73 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return writeBytes(path, QList<QByteArray>{bytes});
 }
 
-bool writeBytes(const QString &path, const QList<QByteArray> &parts)
+PreparedFile::PreparedFile(const QString &path) : m_file(std::make_unique<QSaveFile>(path)) {}
+
+PreparedFile::~PreparedFile()
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool PreparedFile::write(const QList<QByteArray> &parts)
+{
+    if (!start())
+        return false;
+    for (const QByteArray &bytes : parts)
+        append(bytes);
+    return finish();
+}
+
+bool PreparedFile::start()
+{
+    m_failed = m_written || m_file->isOpen() || !m_file->open(QIODevice::WriteOnly);
+    return !m_failed;
+}
+
+bool PreparedFile::append(QByteArrayView bytes)
+{
+    if (m_failed || !m_file->isOpen())
+        return false;
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        m_failed = true;
+        m_file->cancelWriting();
+    }
+    return !m_failed;
+}
+
+bool PreparedFile::finish()
+{
+    QSaveFile &file = *m_file;
+    if (m_failed || !file.isOpen())
         return false;
     // A write that fits the device's buffer only reaches the disk at the
     // flush, and commit() does not look at a failed flush: it would rename a
     // short file into place. So the flush is checked here, before commit.
-    for (const QByteArray &bytes : parts) {
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
+        m_failed = true;
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+#if defined(Q_OS_LINUX)
+    // The wait for the disk, here rather than in commit(): its own sync then finds nothing left to do.
+    ::fdatasync(file.handle());
+#endif
+    m_written = true;
+    return true;
+}
+
+bool PreparedFile::commit()
+{
+    if (!m_written)
+        return false;
+    m_written = false;
+    return m_file->commit();
+}
+
+bool writeBytes(const QString &path, const QList<QByteArray> &parts)
+{
+    PreparedFile file(path);
+    return file.write(parts) && file.commit();
 }
 
 bool writeLines(const QString &path, const QStringList &lines, Encoding encoding)

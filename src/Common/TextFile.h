@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+class QSaveFile;
 
 // Text files of the program: how they are decoded, cut into lines and fields,
 // and written back. Every reader and writer of the program goes through here.
@@ -75,6 +79,33 @@ bool writeLines(const QString &path, const QStringList &lines, Encoding encoding
 bool writeBytes(const QString &path, const QByteArray &bytes);
 // The same for a file made of PARTS, in order.
 bool writeBytes(const QString &path, const QList<QByteArray> &parts);
+
+// A file replaced atomically in two steps, so that the slow part can run
+// beside other work: write() puts the whole content into a temporary beside
+// the file and onto the disk, commit() then puts it in place of the old one.
+// A file not committed is thrown away and the old one stays as it was. The
+// two steps may run on different threads, one after the other.
+class PreparedFile {
+public:
+    explicit PreparedFile(const QString &path);
+    ~PreparedFile();
+    PreparedFile(const PreparedFile &) = delete;
+    PreparedFile &operator=(const PreparedFile &) = delete;
+    // False when the content could not be written whole.
+    bool write(const QList<QByteArray> &parts);
+    // The same in pieces, for content made as it is written: start(), then
+    // append() each piece in order, then finish(); each false once one failed.
+    bool start();
+    bool append(QByteArrayView bytes);
+    bool finish();
+    // False when nothing was written or the file could not be put in place.
+    bool commit();
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    bool m_failed = false;
+    bool m_written = false;
+};
 
 // Number forms shared by the program's files. Each throws ReadError on text
 // that is not a number of that form.

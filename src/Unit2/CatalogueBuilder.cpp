@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <future>
 
 namespace CatalogueBuilder {
 
@@ -378,21 +379,45 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
     else if (machines < fewest)
         refused << QStringLiteral("機種の数が少なすぎます（%1 件。最低 %2 件）。").arg(machines).arg(fewest)
                 << listXmlFailedMessage();
-    const QStringList softlistLines = std::move(parsed.softlistLines);
-    MachineInputs::Table inputs = std::move(parsed.inputs);
-    Catalogue c;
-    if (refused.isEmpty())
-        c = build(std::move(parsed), previousVersion, progress);
+    struct Built {
+        Catalogue catalogue;
+        MachineInputs::Table inputs;
+        QStringList softlistLines;
+    };
+    const auto built = std::make_shared<Built>();
+    out.built = built;
+    Catalogue &c = built->catalogue;
+    MachineInputs::Table &inputs = built->inputs;
+    const QStringList &softlistLines = built->softlistLines = std::move(parsed.softlistLines);
+    inputs = std::move(parsed.inputs);
 
-    if (streaming && streaming->beforeWriting)
-        streaming->beforeWriting();
-    if (writeSoftlistRefs) {
-        const QString master = dir.filePath(QStringLiteral("softlists/_master.csv"));
-        if (!dir.mkpath(QStringLiteral("softlists"))
-            || !TextFile::writeLines(master, softlistLines, TextFile::Encoding::Utf8)) {
-            out.messages << softlistRefsFailedMessage(master) << listXmlFailedMessage();
-            return out;
-        }
+    // The files beside the catalogue are written on the other core while it
+    // is built: _master.csv (after what must be written before it), and the
+    // controls, which replace their old file only once the catalogue is written.
+    const QString master = dir.filePath(QStringLiteral("softlists/_master.csv"));
+    auto masterJob = std::async(std::launch::async, [&] {
+        if (streaming && streaming->beforeWriting)
+            streaming->beforeWriting();
+        return !writeSoftlistRefs
+            || (dir.mkpath(QStringLiteral("softlists"))
+                && TextFile::writeLines(master, softlistLines, TextFile::Encoding::Utf8));
+    });
+    const QString inputsPath = dir.filePath(MachineInputs::fileName());
+    TextFile::PreparedFile inputsFile(inputsPath);
+    std::future<bool> inputsJob;
+    if (refused.isEmpty()) {
+        // The controls' stamp (build and size) tells an old file from the new
+        // catalogue's, so a failure here costs the rows their data until the
+        // next import, never the catalogue.
+        inputs.build = parsed.build.value_or(previousVersion);
+        inputs.catalogueSize = static_cast<int>(parsed.records.size());
+        inputsJob = std::async(std::launch::async, [&] { return inputsFile.write({MachineInputs::encode(inputs)}); });
+        c = build(std::move(parsed), previousVersion, progress);
+    }
+
+    if (!masterJob.get()) {
+        out.messages << softlistRefsFailedMessage(master) << listXmlFailedMessage();
+        return out;
     }
     if (!refused.isEmpty()) {
         out.messages << refused;
@@ -404,13 +429,7 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
         out.messages << QStringLiteral("リソースファイル書き込み失敗。") << listXmlFailedMessage();
         return out;
     }
-    // The controls after the catalogue: their stamp (build and size) tells an
-    // old file from the new catalogue's, so a failure here costs the row its
-    // data until the next import, never the catalogue.
-    inputs.build = c.versionText;
-    inputs.catalogueSize = c.size();
-    const QString inputsPath = dir.filePath(MachineInputs::fileName());
-    if (!MachineInputs::save(inputsPath, inputs))
+    if (!inputsJob.get() || !inputsFile.commit())
         out.messages << softlistRefsFailedMessage(inputsPath);
     out.ok = true;
     out.machines = c.size();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Progress;
 struct GrowingFile;
@@ -37,6 +38,9 @@ struct Outcome {
     bool ok = false;
     QStringList messages; // what to show, in order: why it failed, or what failed beside it
     int machines = 0;
+    // What the import built, freed with the outcome: a caller that ends right
+    // after may leave it to the end of the process.
+    std::shared_ptr<void> built;
 };
 
 // The whole machine-list import: parse XMLPATH, write softlists/_master.csv

@@ -16,21 +16,6 @@ QString failedMessage(const QString &reason)
     return QStringLiteral("ROM情報ファイルを作成できませんでした（%1）。ROM監査は次のデータ取り込みの後に使えます。").arg(reason);
 }
 
-} // namespace
-
-Reader::Reader(const QString &xmlPath)
-    : m_job(std::async(std::launch::async, [xmlPath] { return RomTable::readListXmlFile(xmlPath); }))
-{
-}
-
-Reader::~Reader()
-{
-    if (m_job.valid())
-        m_job.wait();
-}
-
-namespace {
-
 // The stored verdicts of sets whose entries changed in TABLE turn stale.
 QStringList markStale(const QString &programDir, const std::function<RomTable::Table()> &table)
 {
@@ -47,36 +32,91 @@ QStringList markStale(const QString &programDir, const std::function<RomTable::T
     return {};
 }
 
-} // namespace
-
-QStringList writeFile(const QByteArray &file, const QString &programDir)
+QString tablePath(const QString &programDir)
 {
-    const QString path = QDir(programDir).filePath(RomTable::fileName());
-    if (!TextFile::writeBytes(path, file))
-        return {failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)))};
-    return markStale(programDir, [&] { return RomTable::decode(file, path); });
+    return QDir(programDir).filePath(RomTable::fileName());
 }
 
-// The table's file as MAKE gives it, written; what failed in the making is a message too.
-QStringList writeMade(const std::function<QByteArray()> &make, const QString &programDir)
+QString writeFailedMessage(const QString &path)
+{
+    return failedMessage(QStringLiteral("「%1」を書き込めません").arg(QDir::toNativeSeparators(path)));
+}
+
+// What failed in MAKE, as the message to show; nothing when it went well.
+QString failureOf(const std::function<void()> &make)
 {
     try {
-        return writeFile(make(), programDir);
+        make();
+        return QString();
     } catch (const TextFile::ReadError &e) {
-        return {failedMessage(e.message())};
+        return failedMessage(e.message());
     } catch (const std::bad_alloc &) {
-        return {failedMessage(QStringLiteral("メモリが足りません。"))};
+        return failedMessage(QStringLiteral("メモリが足りません。"));
     }
 }
 
-QStringList Reader::writeBeside(const QString &programDir)
+// The verdicts after the table's file at PATH was put in place, read back only when there are any.
+QStringList markStaleBy(const QString &programDir, const QString &path)
 {
-    return writeMade([this] { return m_job.get(); }, programDir);
+    try {
+        return markStale(programDir, [&] { return RomTable::load(path).value_or(RomTable::Table()); });
+    } catch (const TextFile::ReadError &e) {
+        return {e.message()};
+    }
 }
+
+} // namespace
 
 QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
 {
-    return writeMade([&] { return feed.finish(xmlPath); }, programDir);
+    const QString path = tablePath(programDir);
+    TextFile::PreparedFile file(path);
+    bool written = false;
+    const QString failed = failureOf([&] { written = feed.finish(xmlPath, file); });
+    if (!failed.isEmpty())
+        return {failed};
+    if (!written || !file.commit())
+        return {writeFailedMessage(path)};
+    return markStaleBy(programDir, path);
+}
+
+struct Reader::Made {
+    explicit Made(const QString &path) : written(path) {}
+    TextFile::PreparedFile written;
+    bool ok = false;
+    QString failure; // why there is no file to put in place
+};
+
+Reader::Reader(const QString &xmlPath, const QString &programDir)
+    : m_programDir(programDir), m_job(std::async(std::launch::async, [xmlPath, programDir] {
+          const QString path = tablePath(programDir);
+          auto made = std::make_shared<Made>(path);
+          made->failure = failureOf([&] {
+              // (the catalogue's parse makes the folder too, but may not have yet)
+              made->ok = QDir().mkpath(programDir) && RomTable::writeListXmlFile(xmlPath, made->written);
+          });
+          if (made->failure.isEmpty() && !made->ok)
+              made->failure = writeFailedMessage(path);
+          return made;
+      }))
+{
+}
+
+Reader::~Reader()
+{
+    if (m_job.valid())
+        m_job.wait();
+}
+
+QStringList Reader::writeBeside()
+{
+    const std::shared_ptr<Made> made = m_job.get();
+    if (!made->ok)
+        return {made->failure};
+    const QString path = tablePath(m_programDir);
+    if (!made->written.commit())
+        return {writeFailedMessage(path)};
+    return markStaleBy(m_programDir, path);
 }
 
 } // namespace RomTableImport

@@ -11,18 +11,22 @@
 // -listxml output, or read from a saved one, and written once the catalogue is.
 namespace RomTableImport {
 
-// Reads the table of a saved -listxml file on a thread of its own.
+// Reads the table of a saved -listxml file on a thread of its own, which
+// also writes the table's file beside PROGRAMDIR's catalogue, ready to be put
+// in place; a table never put in place leaves the old file as it was.
 class Reader {
 public:
-    explicit Reader(const QString &xmlPath);
+    Reader(const QString &xmlPath, const QString &programDir);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
-    // Waits for the read and writes the table as writeFed() does; the messages of what failed.
-    QStringList writeBeside(const QString &programDir);
+    // Waits for the read and puts the file in place, as writeFed() does; the messages of what failed.
+    QStringList writeBeside();
 
 private:
-    std::future<QByteArray> m_job; // the table's file
+    struct Made;
+    QString m_programDir;
+    std::future<std::shared_ptr<Made>> m_job;
 };
 
 // Writes the table a parse has fed from the list at XMLPATH as PROGRAMDIR's
@@ -30,8 +34,5 @@ private:
 // stale. The messages of what failed (none when all went well); the
 // catalogue stays as written either way.
 QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir);
-
-// The same for the table's file as readListXmlFile gives it.
-QStringList writeFile(const QByteArray &file, const QString &programDir);
 
 } // namespace RomTableImport

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -164,6 +165,74 @@ private slots:
         QVERIFY(QFile::remove(disk.filePath(".filler")));
         for (const auto &w : writers)
             QVERIFY2(w.second(), qPrintable(w.first));
+    }
+
+    // A file written beside other work replaces the old one only once it is
+    // put in place; one never put in place leaves the old one and no trace.
+    void preparedFileReplacesOnlyWhenCommitted_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("onAnotherThread"); // written there, put in place here
+        QTest::newRow("whole, put in place") << QByteArrayList{"new\r\n"} << true << false;
+        QTest::newRow("in pieces, put in place") << QByteArrayList{"n", "", "ew", "\r\n"} << true << false;
+        QTest::newRow("written elsewhere, put in place") << QByteArrayList{"new", "\r\n"} << true << true;
+        QTest::newRow("written, never put in place") << QByteArrayList{"new\r\n"} << false << false;
+    }
+    void preparedFileReplacesOnlyWhenCommitted()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(bool, commit);
+        QFETCH(bool, onAnotherThread);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("keep.txt");
+        TestUtil::writeFile(path, "old\r\n");
+        {
+            PreparedFile file(path);
+            QVERIFY(!file.commit()); // nothing written yet
+            auto write = [&] {
+                if (!file.start())
+                    return false;
+                for (const QByteArray &p : pieces)
+                    file.append(p);
+                return file.finish();
+            };
+            bool written = false;
+            if (onAnotherThread)
+                std::thread([&] { written = write(); }).join();
+            else
+                written = write();
+            QVERIFY(written);
+            QCOMPARE(TestUtil::readFile(path), QByteArray("old\r\n"));
+            if (commit) {
+                QVERIFY(file.commit());
+                QVERIFY(!file.commit()); // once only
+            }
+        }
+        QCOMPARE(TestUtil::readFile(path), commit ? pieces.join() : QByteArray("old\r\n"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+    }
+
+    // On a full disk the pieces cannot all be written: nothing is put in place.
+    void preparedFileOnAFullDisk()
+    {
+        TestUtil::SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath("keep.txt");
+        TestUtil::writeFile(path, "old\r\n");
+        disk.fill();
+        {
+            PreparedFile file(path);
+            if (file.start()) {
+                for (int i = 0; i < 64; ++i)
+                    file.append(QByteArray(16 * 1024, 'n'));
+                QVERIFY(!file.finish());
+            }
+            QVERIFY(!file.commit());
+        }
+        QCOMPARE(TestUtil::readFile(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"keep.txt"});
     }
 
     void writeIntoMissingFolderFails()

@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Tool {
 
 namespace {
@@ -136,16 +139,21 @@ int runParseListXml(const Call &call)
     StderrProgress progress;
     const BigReadHeap heap;
     // The ROM table is read from the same file on the other core meanwhile.
-    RomTableImport::Reader romTable(call.args[0]);
+    RomTableImport::Reader romTable(call.args[0], call.dir);
     try {
         const auto out = CatalogueBuilder::ParseListXml(call.args[0], call.dir, !call.isSet("no-softlist"),
                                                         previousHeader(call.dir).versionText, &progress);
         QStringList messages = out.messages;
         if (out.ok) {
             writeErr(writtenMessage(out.machines, call.dir));
-            messages << romTable.writeBeside(call.dir);
+            messages << romTable.writeBeside();
         }
-        return report(out.ok, messages);
+        const int status = report(out.ok, messages);
+        // Everything is written: what the parse built is left to the end of
+        // the process rather than taken apart piece by piece first.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
     } catch (const TextFile::ReadError &e) {
         return report(false, {e.message(), CatalogueBuilder::listXmlFailedMessage()});
     }
