@@ -30,9 +30,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries come from dpkg-shlibdeps; what it cannot see (fonts the interface
 # names, the SVG image plugin for the icon, Qt's Japanese texts) is listed by hand,
-# and so is the archive library the picture archives are read with.
+# and so are the archive library the picture archives are read with and the two
+# libraries loaded when first needed (SDL for the joystick, libswscale for screenshots).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libarchive13, fonts-noto-cjk, fonts-ipafont-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libarchive13, libsdl2-2.0-0, libswscale6, fonts-noto-cjk, fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mame")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xterm")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,6 +2,8 @@
 
 #include "Common/HugePages.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -79,7 +81,7 @@ BigReadHeap::BigReadHeap()
         // not trimmed under 256 MB and grows 8 MB at a time.
         const std::size_t heap = g_programHeap.load();
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, heap > (std::size_t(256) << 20) ? trimAbove(heap) : 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, heap != 0 ? trimAbove(heap) : 256 << 20);
         mallopt(M_TOP_PAD, 8 << 20);
         // Threads started from here on share this heap rather than each
         // growing one of its own: what one frees, another uses again.
@@ -110,10 +112,42 @@ void reserveProgramHeap(std::size_t bytes)
     mallopt(M_MMAP_MAX, 0);
     void *p = std::malloc(bytes);
     mallopt(M_MMAP_MAX, 65536);
-    if (p) {
-        adviseHugePages(p, bytes);
-        std::free(p);
+    if (!p) {
+        g_programHeap = 0;
+        programSettings();
+        return;
     }
+    adviseHugePagesAt(reinterpret_cast<std::uintptr_t>(p), bytes);
+    std::free(p);
+#else
+    (void)bytes;
+#endif
+}
+
+void settleProgramHeap()
+{
+#if defined(__GLIBC__)
+    if (g_programHeap.exchange(0) != 0 && g_depth.load() == 0)
+        programSettings();
+#endif
+}
+
+void reserveThreadHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+    // Only while the program's heap is reserved: elsewhere the block would
+    // be a mapping of its own, given back at once.
+    if (g_programHeap.load() == 0)
+        return;
+    // glibc gives a thread a heap of its own that it makes writable a page
+    // or so at a time, one system call each, as the thread allocates: one
+    // block of the whole size, freed at once, makes it writable in one go
+    // and leaves the room to the thread's next allocations.
+    void *p = std::malloc(bytes);
+    if (!p)
+        return;
+    adviseHugePagesAt(reinterpret_cast<std::uintptr_t>(p), bytes);
+    std::free(p);
 #else
     (void)bytes;
 #endif

@@ -25,3 +25,13 @@ public:
 // thousands of page faults into a few thousand. Call it first in main(),
 // before any thread runs; elsewhere than on glibc it does nothing.
 void reserveProgramHeap(std::size_t bytes);
+
+// After the start: the heap back to glibc's usual settings and what is free
+// in it given back to the system (an import running then does it at its end).
+void settleProgramHeap();
+
+// For a thread about to build big structures (a file's records, a list's
+// keys) while the program's heap is reserved: BYTES of room in the heap the
+// thread allocates from, taken at once and hinted as huge pages. BYTES stays
+// under 32 MB, or it would be a mapping of its own.
+void reserveThreadHeap(std::size_t bytes);

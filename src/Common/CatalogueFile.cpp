@@ -1,5 +1,6 @@
 #include "Common/CatalogueFile.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/HugePages.h"
 
 #include "Common/TextFile.h"

@@ -1,5 +1,6 @@
 #include "Common/CollationRanks.h"
 
+#include "Common/Build.h"
 #include "Common/TextFile.h"
 #include "Common/TextSet.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'R', 'A', 'N', 'K', 'S', '1', '\n'};
+constexpr char kMagic[8] = {'K', 'R', 'A', 'N', 'K', 'S', '2', '\n'};
 constexpr size_t kKeptFrom = 2000;
 
 // Two 64-bit FNV-1a style hashes of different primes over the same units.
@@ -53,7 +54,11 @@ const TwoHashes &collationProbe()
         TwoHashes h;
         const QCollator collator = userCollator();
         h.add(collator.locale().name());
-        h.add(QString::fromLatin1(qVersion()));
+        // A new build may collate otherwise (another library, other options).
+        h.add(QString::fromLatin1(qVersion()) + u' ' + QString::number(kBuildNumber));
+        const qint8 options[3] = {qint8(collator.caseSensitivity()), qint8(collator.numericMode()),
+                                  qint8(collator.ignorePunctuation())};
+        h.add(options, sizeof options);
         std::vector<QCollatorSortKey> keys;
         for (const char16_t *s : samples)
             keys.push_back(collator.sortKey(QString::fromUtf16(s)));
@@ -79,6 +84,16 @@ void keyOf(const QString &field, const std::vector<QString> &texts, quint64 out[
     const TwoHashes &probe = collationProbe();
     h.add(&probe.a, sizeof probe.a);
     h.add(&probe.b, sizeof probe.b);
+    out[0] = h.a;
+    out[1] = h.b;
+}
+
+// The ranks as written: a file damaged where the ranks still look like
+// ranks is told by this.
+void checksumOf(const std::vector<quint32> &ranks, quint64 out[2])
+{
+    TwoHashes h;
+    h.add(ranks.data(), qsizetype(ranks.size() * sizeof(quint32)));
     out[0] = h.a;
     out[1] = h.b;
 }
@@ -233,6 +248,13 @@ void CollationRanks::readFile()
             if (!r.get(v) || v >= n)
                 return;
         }
+        quint64 sum[2] = {0, 0};
+        if (!r.get(sum[0]) || !r.get(sum[1]))
+            return;
+        quint64 want[2];
+        checksumOf(e.ranks, want);
+        if (sum[0] != want[0] || sum[1] != want[1])
+            return;
         entries.insert(QString::fromUtf8(name), std::move(e));
     }
     if (r.left() != 0)
@@ -252,6 +274,10 @@ bool CollationRanks::writeFile() const
         put<quint64>(out, it->key[1]);
         put<quint32>(out, quint32(it->ranks.size()));
         out.append(reinterpret_cast<const char *>(it->ranks.data()), qsizetype(it->ranks.size() * sizeof(quint32)));
+        quint64 sum[2];
+        checksumOf(it->ranks, sum);
+        put<quint64>(out, sum[0]);
+        put<quint64>(out, sum[1]);
     }
     return TextFile::writeBytes(m_path, out);
 }

@@ -1,8 +1,8 @@
 #include "Common/GameList.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/CollationRanks.h"
 #include "Common/HideSubsets.h"
-#include "Common/HugePages.h"
 #include "Common/KanaFold.h"
 #include "Common/TextFile.h"
 #include "Common/Vocabulary.h"

@@ -31,23 +31,7 @@ void adviseHugePages(const void *p, std::size_t bytes)
     adviseRange(reinterpret_cast<std::uintptr_t>(p), bytes);
 }
 
-#if defined(__GLIBC__)
-#include <cstdlib>
-#endif
-
-void reserveThreadHeap(std::size_t bytes)
+void adviseHugePagesAt(std::uintptr_t address, std::size_t bytes)
 {
-#if defined(__GLIBC__) && defined(Q_OS_LINUX)
-    // glibc gives a thread a heap of its own that it makes writable a page
-    // or so at a time, one system call each, as the thread allocates: one
-    // block of the whole size, freed at once, makes it writable in one go
-    // and leaves the room to the thread's next allocations.
-    void *p = std::malloc(bytes);
-    if (!p)
-        return;
-    adviseRange(reinterpret_cast<std::uintptr_t>(p), bytes);
-    std::free(p);
-#else
-    (void)bytes;
-#endif
+    adviseRange(address, bytes);
 }

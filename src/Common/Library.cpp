@@ -1,7 +1,7 @@
 #include "Common/Library.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/CatalogueFile.h"
-#include "Common/HugePages.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Common/TitleList.h"

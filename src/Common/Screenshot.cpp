@@ -134,7 +134,8 @@ QImage scaled(const QImage &image, QSize size, int filter)
         ctx = sws.getCachedContext(ctx, src.width(), src.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
                                    AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
     if (!ctx)
-        return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return src.scaled(size, Qt::IgnoreAspectRatio,
+                          validFilter(filter) == 0 ? Qt::FastTransformation : Qt::SmoothTransformation);
     QImage out(size, src.format());
     const uint8_t *srcData[4] = {src.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {int(src.bytesPerLine()), 0, 0, 0};

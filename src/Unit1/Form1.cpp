@@ -1,6 +1,7 @@
 #include "Unit1/Form1.h"
 #include "Unit1/WindowPlacement.h"
 
+#include "Common/BigReadHeap.h"
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
 #include "Common/InfoPanel.h"
@@ -164,6 +165,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     m_sw = new TfrmSoftwareList(m_programDir, this);
     m_sw->bindActions(action("actVSoftwarelist"), action("actDelAllCfg"));
     connect(m_sw, &TfrmSoftwareList::runSoft, m_launch, &LaunchController::RunSoft);
+    // The start's reading is over once the software lists are in.
+    connect(m_sw, &TfrmSoftwareList::loadFinished, this, [] { settleProgramHeap(); });
     m_snap = new WindowSnapper(this, m_sw, this);
     // A window of its own beside this one, as the other satellite windows.
     m_command = new TfrmCommand(m_programDir);

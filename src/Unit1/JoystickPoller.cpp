@@ -188,6 +188,10 @@ std::optional<JoySample> JoystickPoller::readSdl()
 
 void JoystickPoller::poll()
 {
+    // Off from the start: SDL is not even loaded. Once it is, the pad is
+    // still followed (one pulled out is let go) while nothing moves.
+    if (!m_settings.joystickInInterface && !m_sdl)
+        return;
     const std::optional<JoySample> sample = m_source();
     // Nothing happens while another program (MAME, say) is in front.
     if (!sample || !m_settings.joystickInInterface || !QApplication::activeWindow())

@@ -2,7 +2,7 @@
 
 #include "Unit1/WindowPlacement.h"
 
-#include "Common/HugePages.h"
+#include "Common/BigReadHeap.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Unit1/GameTableView.h"
@@ -224,8 +224,10 @@ void TfrmSoftwareList::stopLoading()
 void TfrmSoftwareList::initInBackground(const QString &exeDir)
 {
     stopLoading();
-    if (m_data.loaded())
+    if (m_data.loaded()) {
+        setSoftlist(QString(), false);
         saveIni();
+    }
     m_available = false;
     updateToggleAction();
     const int generation = m_loadGeneration;
@@ -256,6 +258,7 @@ void TfrmSoftwareList::loaded(int generation, std::optional<SoftwareLists::Conte
     const QString zip = std::exchange(m_pendingZip, QString());
     if (!zip.isEmpty())
         setSoftlist(zip, false);
+    emit loadFinished();
 }
 
 bool TfrmSoftwareList::init(const QString &exeDir)

@@ -80,6 +80,8 @@ signals:
     // Enter or a double click on an item: MAME on the selected machine with it.
     void runSoft(const QString &softName);
     void shownChanged(bool shown);
+    // The reading initInBackground() began has ended (lists or not).
+    void loadFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

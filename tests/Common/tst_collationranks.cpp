@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,7 +65,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(CollationRanks::fileName());
-        const std::vector<QString> kana = readings(3000), maker = readings(2500, 3);
+        // More distinct texts than one core makes the keys of alone.
+        const std::vector<QString> kana = readings(9000), maker = readings(2500, 3);
+        QVERIFY(QSet<QString>(kana.begin(), kana.end()).size() > 4096);
         std::vector<quint32> made;
         {
             CollationRanks ranks(path);
@@ -115,6 +118,7 @@ private slots:
         QTest::newRow("a rank out of range") << 0 << 1;
         QTest::newRow("a hash changed") << 0 << 2;
         QTest::newRow("a huge count") << 0 << 3;
+        QTest::newRow("two ranks swapped") << 0 << 4;
     }
 
     void damagedFilesAreMadeAnew()
@@ -133,6 +137,14 @@ private slots:
             memcpy(b.data() + ranksAt + 4 * 7, &big, 4);
         } else if (flip == 2) {
             b[8 + 4 + 4 + 4 + 3] = char(b[8 + 4 + 4 + 4 + 3] ^ 0x40);
+        } else if (flip == 4) {
+            // Still ranks, but not these texts' ones: only the checksum tells.
+            int other = 1;
+            while (made[size_t(other)] == made[0])
+                ++other;
+            const quint32 first = made[0], second = made[size_t(other)];
+            memcpy(b.data() + ranksAt, &second, 4);
+            memcpy(b.data() + ranksAt + 4 * other, &first, 4);
         } else if (flip == 3) {
             const quint32 huge = 0x7fffffff;
             memcpy(b.data() + ranksAt - 4, &huge, 4);
@@ -144,7 +156,7 @@ private slots:
         QCOMPARE(ranks.ranks("Kana", kana), made);
         // Written again whole.
         QCOMPARE(CollationRanks(path).ranks("Kana", kana), made);
-        QCOMPARE(TestUtil::readFile(path).size(), qsizetype(ranksAt + 4 * kana.size()));
+        QCOMPARE(TestUtil::readFile(path).size(), qsizetype(ranksAt + 4 * kana.size() + 16));
     }
 
     // The game list sorts the same with kept ranks as without.

@@ -153,6 +153,21 @@ private slots:
         QCOMPARE(f.zips(q), QStringList{"galaga"});
     }
 
+    // The plain search's lower-cased titles are made at the first search:
+    // an edit before it and one after it are both found.
+    void anEditedTitleIsSearchedAtOnce()
+    {
+        Fixture f;
+        f.c[1].DescJ = QStringLiteral("ギャラガ Arrangement");
+        f.list.recordTitlesChanged(1);
+        QCOMPARE(f.zips(search(QStringLiteral("arrangement"), 1)), QStringList{"galaga"});
+        f.c[6].DescJ = QStringLiteral("Xevious ARRANGEMENT");
+        f.list.recordTitlesChanged(6);
+        QCOMPARE(f.zips(search(QStringLiteral("arrangement"), 1)), (QStringList{"galaga", "xevious"}));
+        f.list.titlesChanged();
+        QCOMPARE(f.zips(search(QStringLiteral("arrangement"), 0)), (QStringList{"galaga", "xevious"}));
+    }
+
     void searchIgnoresTheFilters()
     {
         Fixture f;
