@@ -46,6 +46,19 @@ void programSettings()
     mallopt(M_TOP_PAD, 128 << 10);
 }
 
+// One block of BYTES from the calling thread's heap, its pages hinted huge
+// before anything is written there, and freed at once: the heap keeps the
+// room for what is allocated next. False when there was no such block.
+bool growHeapBy(std::size_t bytes)
+{
+    void *p = std::malloc(bytes);
+    if (!p)
+        return false;
+    adviseHugePagesAt(reinterpret_cast<std::uintptr_t>(p), bytes);
+    std::free(p);
+    return true;
+}
+
 // Grows the heap at once by room for a whole parse and gives it back, its
 // pages advised to be huge: what is allocated next lies there, faulted in
 // two megabytes at a time instead of four kilobytes. Only address space is
@@ -106,19 +119,14 @@ void reserveProgramHeap(std::size_t bytes)
         return;
     g_programHeap = bytes;
     programSettings();
-    // One block of the whole size from the heap itself (not a mapping of its
-    // own), freed at once: the heap keeps the room, and the pages are asked
-    // to be huge before anything is written there.
+    // The whole size from the heap itself, not as a mapping of its own.
     mallopt(M_MMAP_MAX, 0);
-    void *p = std::malloc(bytes);
+    const bool grown = growHeapBy(bytes);
     mallopt(M_MMAP_MAX, 65536);
-    if (!p) {
+    if (!grown) {
         g_programHeap = 0;
         programSettings();
-        return;
     }
-    adviseHugePagesAt(reinterpret_cast<std::uintptr_t>(p), bytes);
-    std::free(p);
 #else
     (void)bytes;
 #endif
@@ -141,13 +149,8 @@ void reserveThreadHeap(std::size_t bytes)
         return;
     // glibc gives a thread a heap of its own that it makes writable a page
     // or so at a time, one system call each, as the thread allocates: one
-    // block of the whole size, freed at once, makes it writable in one go
-    // and leaves the room to the thread's next allocations.
-    void *p = std::malloc(bytes);
-    if (!p)
-        return;
-    adviseHugePagesAt(reinterpret_cast<std::uintptr_t>(p), bytes);
-    std::free(p);
+    // block of the whole size makes it writable in one go.
+    growHeapBy(bytes);
 #else
     (void)bytes;
 #endif
