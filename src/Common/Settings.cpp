@@ -484,6 +484,20 @@ bool LoadSettings(const QString &programDir, Settings &s)
     return true;
 }
 
+bool LoadSettingsHead(const QString &programDir, Settings &s)
+{
+    const QString path = QDir(programDir).filePath(fileName());
+    if (!QFileInfo::exists(path))
+        return false;
+    // The per-machine lines are most of the file: the text ends before them.
+    QByteArray bytes = TextFile::readBytes(path);
+    const qsizetype at = bytes.indexOf(kGameVariables.toUtf8());
+    if (at >= 0)
+        bytes.truncate(at);
+    parse(TextFile::splitLines(TextFile::decode(bytes, TextFile::Fallback::Utf8)), s);
+    return true;
+}
+
 QStringList lines(const Settings &s, const Catalogue &catalogue)
 {
     QStringList out;

@@ -178,6 +178,9 @@ void parse(const QStringList &lines, Settings &s);
 
 // Reads PROGRAMDIR/kestrelan.ini; false (defaults kept) when it does not exist.
 bool LoadSettings(const QString &programDir, Settings &s);
+// The same without the per-machine lines (scan flags stay empty): for what
+// is needed before the catalogue, such as the window's place.
+bool LoadSettingsHead(const QString &programDir, Settings &s);
 
 // The lines of the file; the per-machine lines come from the catalogue's flags.
 QStringList lines(const Settings &s, const Catalogue &catalogue);

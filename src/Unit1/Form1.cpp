@@ -201,7 +201,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     // start's placement would have to race. A bad file is the start's to report.
     Settings stored;
     try {
-        SettingsFile::LoadSettings(m_programDir, stored);
+        SettingsFile::LoadSettingsHead(m_programDir, stored);
     } catch (const TextFile::ReadError &) {
         stored = Settings();
     }

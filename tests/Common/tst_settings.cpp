@@ -90,6 +90,16 @@ private slots:
         QCOMPARE(r.swHistory, s.swHistory);
         QCOMPARE(r.cvLeft, s.cvLeft);
         QCOMPARE(r.searchYear, s.searchYear);
+
+        // The head alone: every value but the per-machine lines.
+        Settings h;
+        QVERIFY(LoadSettingsHead(tmp.path(), h));
+        QVERIFY(h.romTemp.empty() && h.sampleTemp.empty());
+        QCOMPARE(lines(h, c), lines(s, c));
+        QCOMPARE(h.windowX, -5);
+        QCOMPARE(h.searchWord, QStringLiteral("パック マン"));
+        Settings none;
+        QVERIFY(!LoadSettingsHead(tmp.filePath("elsewhere"), none));
     }
 
     // A TAB or a line break inside a profile field or a folder would shift
