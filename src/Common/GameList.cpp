@@ -162,16 +162,10 @@ void GameList::detailsChanged()
 
 void GameList::titlesChanged()
 {
-    const Catalogue &c = *m_c;
-    CollationRanks *kept = m_collation;
-    auto kana = std::async(std::launch::async,
-                           [&c, kept] {
-                               reserveThreadHeap(std::size_t(8) << 20);
-                               return localeRanks(c, &TRecordset::Kana, kept, QStringLiteral("Kana"));
-                           });
     m_loweredValid = false;
     m_foldKana.clear();
-    m_rankKana = kana.get();
+    // Nothing else to do meanwhile: the keys are made on both cores in there.
+    m_rankKana = localeRanks(*m_c, &TRecordset::Kana, m_collation, QStringLiteral("Kana"));
     m_englishKeysValid = false;
     if (m_english)
         computeEnglishKeys();

@@ -1,9 +1,8 @@
 #include "unitSoftwareList/SoftwareLists.h"
 
+#include "Common/CollationRanks.h"
 #include "Common/TextFile.h"
-#include "Common/TextSet.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,42 +21,14 @@ QString asciiLower(const QString &text)
 }
 
 // Places of the items in the locale order of FIELD (case ignored); equal
-// texts share a place. One sort key per distinct text, made once per list.
+// texts share a place.
 std::vector<quint32> localeRanks(const std::vector<TSoftware> &items, QString TSoftware::*field)
 {
-    QHash<QString, int> distinctIndex;
-    std::vector<QString> distinct;
-    std::vector<int> of(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const QString &v = items[i].*field;
-        auto it = distinctIndex.constFind(v);
-        if (it == distinctIndex.constEnd()) {
-            it = distinctIndex.insert(v, int(distinct.size()));
-            distinct.push_back(v);
-        }
-        of[i] = it.value();
-    }
-    QCollator collator = userCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(distinct.size());
-    for (const QString &s : distinct)
-        keys.push_back(collator.sortKey(s));
-    std::vector<int> order(distinct.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    auto less = [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
-    std::sort(order.begin(), order.end(), less);
-    std::vector<quint32> rankOf(distinct.size());
-    quint32 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && less(order[i - 1], order[i]))
-            ++rank;
-        rankOf[size_t(order[i])] = rank;
-    }
-    std::vector<quint32> out(items.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = rankOf[size_t(of[i])];
-    return out;
+    std::vector<QString> texts;
+    texts.reserve(items.size());
+    for (const TSoftware &item : items)
+        texts.push_back(item.*field);
+    return CollationRanks::rankTexts(texts);
 }
 
 const std::vector<TSoftlist2::Folded> &foldedOf(const TSoftlist2 &list)
