@@ -7,6 +7,11 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define KESTRELAN_LINE_SSE2 1
+#endif
+
 // The fuzzing build reads in small blocks, so that lines across block ends are the rule there.
 #ifndef KESTRELAN_LINE_BLOCK
 #define KESTRELAN_LINE_BLOCK (256 << 10)
@@ -56,6 +61,25 @@ qint64 LineReader::readBlock(char *to, qint64 want)
     }
 }
 
+quint64 LineReader::lineEnds(const char *p, qsizetype available)
+{
+    quint64 mask = 0;
+#if defined(KESTRELAN_LINE_SSE2)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        mask |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nl)))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < kWindow; ++i)
+        mask |= quint64(p[i] == '\n') << i;
+#endif
+    // (past the end lie bytes of no line)
+    if (available < kWindow)
+        mask &= (quint64(1) << available) - 1;
+    return mask;
+}
+
 bool LineReader::fill()
 {
     if (m_eof)
@@ -66,8 +90,10 @@ bool LineReader::fill()
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, static_cast<size_t>(kept));
     m_pos = 0;
     m_end = kept;
-    if (m_buffer.size() < static_cast<size_t>(kept + kBlock)) {
-        m_buffer.resize(static_cast<size_t>(kept + kBlock));
+    m_window = kept;
+    m_mask = 0;
+    if (m_buffer.size() < static_cast<size_t>(kept + kBlock + kWindow)) {
+        m_buffer.resize(static_cast<size_t>(kept + kBlock + kWindow));
         adviseHugePages(m_buffer.data(), m_buffer.size());
     }
     // (a range's block is cut to the end of the range)
@@ -82,23 +108,12 @@ bool LineReader::fill()
     return true;
 }
 
+// There is no line end in [m_pos, m_end): more is read until there is one.
 bool LineReader::nextAfterFill(QByteArrayView &line)
 {
     if (!m_open)
         return false;
     for (;;) {
-        const char *base = m_buffer.data();
-        const void *nl = m_pos < m_end ? std::memchr(base + m_pos, '\n', static_cast<size_t>(m_end - m_pos)) : nullptr;
-        if (nl) {
-            const qsizetype end = static_cast<const char *>(nl) - base;
-            qsizetype len = end - m_pos;
-            if (len > 0 && base[m_pos + len - 1] == '\r')
-                --len;
-            line = QByteArrayView(base + m_pos, len);
-            m_consumed += end + 1 - m_pos;
-            m_pos = end + 1;
-            return true;
-        }
         if (!fill()) {
             // The last line, without a line end; none when the read was given up.
             if (m_pos >= m_end || m_stopped)
@@ -110,6 +125,15 @@ bool LineReader::nextAfterFill(QByteArrayView &line)
             m_consumed += m_end - m_pos;
             m_pos = m_end;
             return true;
+        }
+        // The new bytes, a window at a time, until a line ends among them.
+        for (;;) {
+            m_mask = lineEnds(m_buffer.data() + m_window, m_end - m_window);
+            if (m_mask)
+                return next(line);
+            if (m_window + kWindow >= m_end)
+                break;
+            m_window += kWindow;
         }
     }
 }

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <cstring>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 #include <functional>
 #include <vector>
 
@@ -41,22 +44,43 @@ public:
     // The next line, valid until the next call; false at the end of the file.
     bool next(QByteArrayView &line)
     {
-        // Called for every line: the common case, a whole line in the buffer, is inlined.
-        if (m_pos < m_end) {
-            const char *from = m_buffer.data() + m_pos;
-            const void *nl = std::memchr(from, '\n', static_cast<size_t>(m_end - m_pos));
-            if (nl) {
-                const qsizetype len = static_cast<const char *>(nl) - from;
+        // Called for every line: the common case, a line end already found
+        // in the buffer, is inlined. The line ends are found 64 bytes at a
+        // time, as a mask, rather than by a search per line.
+        for (;;) {
+            if (m_mask) {
+                const qsizetype end = m_window + lowestBit(m_mask);
+                m_mask &= m_mask - 1;
+                const char *from = m_buffer.data() + m_pos;
+                const qsizetype len = end - m_pos;
                 line = QByteArrayView(from, len > 0 && from[len - 1] == '\r' ? len - 1 : len);
                 m_consumed += len + 1;
-                m_pos += len + 1;
+                m_pos = end + 1;
                 return true;
             }
+            if (m_window + kWindow >= m_end)
+                return nextAfterFill(line);
+            m_window += kWindow;
+            m_mask = lineEnds(m_buffer.data() + m_window, m_end - m_window);
         }
-        return nextAfterFill(line);
     }
 
+    // The line ends among the first min(AVAILABLE, 64) bytes at P, one bit
+    // each; the 64 bytes must be readable.
+    static quint64 lineEnds(const char *p, qsizetype available);
+
 private:
+    static constexpr qsizetype kWindow = 64;
+    static int lowestBit(quint64 mask)
+    {
+#if defined(_MSC_VER)
+        unsigned long at;
+        _BitScanForward64(&at, mask);
+        return int(at);
+#else
+        return __builtin_ctzll(mask);
+#endif
+    }
     bool nextAfterFill(QByteArrayView &line);
     bool fill();
     qint64 readBlock(char *to, qint64 want);
@@ -70,8 +94,13 @@ private:
     qint64 m_size = 0;
     qint64 m_limit = 0;
     qint64 m_consumed = 0;
-    // [m_pos, m_end) of m_buffer holds what is read and not yet handed out.
+    // [m_pos, m_end) of m_buffer holds what is read and not yet handed out,
+    // followed by room for a window's read past the end.
     std::vector<char> m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    // The line ends not yet handed out among the 64 bytes from m_window;
+    // there are none in [m_pos, m_window).
+    qsizetype m_window = 0;
+    quint64 m_mask = 0;
 };

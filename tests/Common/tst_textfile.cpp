@@ -1,5 +1,6 @@
 #include "Common/CatalogueFile.h"
 #include "Common/Favorites.h"
+#include "Common/LineReader.h"
 #include "Common/Settings.h"
 #include "Common/TextFile.h"
 #include "Common/TitleList.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <random>
 #include <thread>
 
 #include <sys/stat.h>
@@ -307,6 +309,72 @@ private slots:
         QVERIFY(!toBool(u"False"));
         QVERIFY_THROWS_EXCEPTION(ReadError, toBool(u"yes"));
         QVERIFY_THROWS_EXCEPTION(ReadError, toBool(u""));
+    }
+
+    // The big-file line reader against a plain split: lines end at LF, a CR
+    // just before it is dropped, and blocks, 64-byte windows and a line
+    // longer than a block change nothing.
+    void readsLinesAsASplitWould_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        std::mt19937 random(7);
+        QByteArray mixed;
+        while (mixed.size() < (3 << 20)) {
+            const int length = int(random() % 150);
+            for (int i = 0; i < length; ++i)
+                mixed += char('a' + random() % 26);
+            if (random() % 5 == 0)
+                mixed += '\r'; // sometimes a lone CR inside a line
+            mixed += random() % 3 == 0 ? "\r\n" : "\n";
+        }
+        QTest::newRow("lines of all lengths, LF and CR LF") << mixed;
+        QTest::newRow("no final line end") << (mixed + "last");
+        QTest::newRow("a final CR alone") << (mixed + "last\r");
+        QTest::newRow("a line longer than two blocks")
+            << (QByteArray("first\n") + QByteArray(600 << 10, 'x') + "\r\nnext\n" + mixed.left(100000));
+        QTest::newRow("nothing but line ends") << QByteArray(300000, '\n');
+        QTest::newRow("CR LF only") << QByteArray("\r\n").repeated(100000);
+        QTest::newRow("one line end") << QByteArray("\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void readsLinesAsASplitWould()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        auto expected = [&bytes](qsizetype from, qsizetype to) {
+            QList<QByteArray> lines = bytes.mid(from, to - from).split('\n');
+            if (lines.last().isEmpty())
+                lines.removeLast(); // the text's last line end ends a line, it starts none
+            for (QByteArray &line : lines)
+                if (line.endsWith('\r'))
+                    line.chop(1);
+            return lines;
+        };
+        auto read = [](LineReader &reader) {
+            QList<QByteArray> lines;
+            QByteArrayView line;
+            while (reader.next(line))
+                lines << line.toByteArray();
+            return lines;
+        };
+        LineReader whole(path);
+        QVERIFY(whole.isOpen());
+        QCOMPARE(read(whole), expected(0, bytes.size()));
+        QCOMPARE(whole.position(), qint64(bytes.size()));
+        QVERIFY(!whole.failed());
+        // A range from a line's start into the middle of a later line.
+        const qsizetype from = bytes.indexOf('\n', bytes.size() / 3) + 1;
+        if (from > 0 && from < bytes.size()) {
+            const qsizetype to = from + (bytes.size() - from) / 2;
+            LineReader part(path, from, to);
+            QCOMPARE(read(part), expected(from, to));
+            QCOMPARE(part.position(), qint64(to));
+        }
     }
 
     void comparesIgnoringAsciiCase()
