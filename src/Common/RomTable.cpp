@@ -201,28 +201,34 @@ Q_ALWAYS_INLINE bool lineStarts(QByteArrayView line, const char *prefix, qsizety
 }
 #define ROMTABLE_STARTS(line, lit) lineStarts(line, lit, qsizetype(sizeof(lit) - 1))
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// Each byte's value as a hex digit, or 16 for a byte that is none: the
+// hashes of every ROM (48 digits each) are read through it.
+struct HexDigits {
+    quint8 value[256];
+    constexpr HexDigits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9' ? quint8(c - '0')
+                : c >= 'a' && c <= 'f'      ? quint8(c - 'a' + 10)
+                : c >= 'A' && c <= 'F'      ? quint8(c - 'A' + 10)
+                                            : quint8(16);
+    }
+};
+constexpr HexDigits kHexDigits;
 
 std::optional<quint32> hex32(QByteArrayView v)
 {
     if (v.size() != 8)
         return std::nullopt;
     quint32 n = 0;
+    quint8 bad = 0;
     for (char c : v) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            return std::nullopt;
-        n = (n << 4) | quint32(d);
+        const quint8 d = kHexDigits.value[quint8(c)];
+        bad |= d;
+        n = (n << 4) | (d & 0xF);
     }
+    if (bad & 16)
+        return std::nullopt;
     return n;
 }
 
@@ -230,13 +236,13 @@ bool sha1Bytes(QByteArrayView v, char *raw)
 {
     if (v.size() != 40)
         return false;
+    quint8 bad = 0;
     for (int i = 0; i < 20; ++i) {
-        const int hi = hexDigit(v[2 * i]), lo = hexDigit(v[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        raw[i] = char((hi << 4) | lo);
+        const quint8 hi = kHexDigits.value[quint8(v[2 * i])], lo = kHexDigits.value[quint8(v[2 * i + 1])];
+        bad |= hi | lo;
+        raw[i] = char(((hi & 0xF) << 4) | (lo & 0xF));
     }
-    return true;
+    return !(bad & 16);
 }
 
 // The attributes of one element line, ` KEY="VALUE"` after the tag name, in
@@ -302,7 +308,7 @@ public:
     {
         if (utf8.isEmpty())
             return 0;
-        const quint32 h = quint32(qHash(utf8));
+        const quint32 h = hashOf(utf8);
         if ((size() + 1) * 2 > m_slots.size())
             grow();
         const size_t mask = m_slots.size() - 1;
@@ -334,6 +340,29 @@ public:
     }
     size_t size() const { return m_starts.size() - 1; }
     size_t byteCount() const { return m_bytes.size(); }
+    // The texts are short (ROM and device names): eight bytes at a time,
+    // inline, and the low bits that pick a slot well mixed.
+    static quint32 hashOf(QByteArrayView b)
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(b.size());
+        const char *p = b.data();
+        qsizetype n = b.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            quint64 w = 0;
+            std::memcpy(&w, p, size_t(n));
+            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+        }
+        h ^= h >> 29;
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+        return quint32(h);
+    }
     QByteArrayView text(quint32 id) const
     {
         return QByteArrayView(m_bytes.data() + m_starts[id], m_starts[id + 1] - m_starts[id]);

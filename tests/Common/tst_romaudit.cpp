@@ -423,6 +423,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TextFile::ReadError, RomTable::readListXml(dir.filePath("missing.xml")));
     }
 
+    // A hash is kept only when it is one: the right number of hex digits, either case.
+    void readsHashesOnlyWhereTheyAreHex_data()
+    {
+        QTest::addColumn<QByteArray>("crc");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::addColumn<qint64>("expectedCrc"); // -1: none
+        QTest::addColumn<QByteArray>("expectedSha1");
+        const QByteArray sha1 = "0123456789abcdef0123456789ABCDEF01234567";
+        const QByteArray raw = QByteArray::fromHex(sha1);
+        QTest::newRow("lower and upper case") << QByteArray("deadBEEF") << sha1 << qint64(0xDEADBEEF) << raw;
+        QTest::newRow("a letter past f") << QByteArray("0000000g") << QByteArray(sha1).replace(39, 1, "g")
+                                         << qint64(-1) << QByteArray();
+        QTest::newRow("a sign or a blank") << QByteArray("-1234567") << QByteArray(sha1).replace(0, 1, " ")
+                                           << qint64(-1) << QByteArray();
+        QTest::newRow("a byte past ASCII") << QByteArray("1234567\xC3") << QByteArray(sha1).replace(10, 1, "\xB0")
+                                           << qint64(-1) << QByteArray();
+        QTest::newRow("too short") << QByteArray("1234567") << sha1.left(39) << qint64(-1) << QByteArray();
+        QTest::newRow("too long") << QByteArray("123456789") << (sha1 + "0") << qint64(-1) << QByteArray();
+    }
+    void readsHashesOnlyWhereTheyAreHex()
+    {
+        QFETCH(QByteArray, crc);
+        QFETCH(QByteArray, sha1);
+        QFETCH(qint64, expectedCrc);
+        QFETCH(QByteArray, expectedSha1);
+        QTemporaryDir dir;
+        const QByteArray list = "<?xml version=\"1.0\"?>\n<mame build=\"0.251\">\n"
+                                "\t<machine name=\"game\">\n\t\t<description>Game</description>\n"
+                                "\t\t<rom name=\"a.bin\" size=\"16\" crc=\"" + crc + "\" sha1=\"" + sha1 + "\"/>\n"
+                                "\t</machine>\n</mame>\n";
+        QVERIFY(write(dir.filePath("l.xml"), list));
+        const RomTable::Table t = RomTable::readListXml(dir.filePath("l.xml"));
+        const RomTable::Rom &r = t.find("game")->roms.at(0);
+        QCOMPARE(r.crc.has_value(), expectedCrc >= 0);
+        if (r.crc)
+            QCOMPARE(qint64(*r.crc), expectedCrc);
+        QCOMPARE(r.sha1, expectedSha1);
+    }
+
     void fingerprintFollowsWhatTheAuditReads()
     {
         auto printOf = [](const QString &xml, const char *set) {
