@@ -325,6 +325,18 @@ public:
                 return slot.id;
         }
     }
+    // Asks for the slot that a look-up of UTF8 starts at, so that other
+    // work can go on while it comes from memory: the table is far larger
+    // than the caches, and most ROM names are new to it.
+    void prefetch(QByteArrayView utf8) const
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        if (!utf8.isEmpty())
+            __builtin_prefetch(&m_slots[hashOf(utf8) & (m_slots.size() - 1)]);
+#else
+        (void)utf8;
+#endif
+    }
     // A list value as it reads once its entities are decoded.
     quint32 decoded(QByteArrayView raw)
     {
@@ -641,18 +653,37 @@ private:
         m_set.entries = m_entryBytes.size();
         m_set.biosSets = quint32(m_ids.size());
     }
+    // A size as QByteArray::toLongLong() reads it; plain digits, which every
+    // size of MAME's is, without it.
+    static qint64 sizeOf(QByteArrayView text, bool *ok)
+    {
+        if (text.size() > 0 && text.size() <= 18) {
+            qint64 n = 0;
+            bool digits = true;
+            for (char c : text) {
+                digits = digits && c >= '0' && c <= '9';
+                n = n * 10 + (c - '0');
+            }
+            if (digits) {
+                *ok = true;
+                return n;
+            }
+        }
+        return QByteArray::fromRawData(text.data(), text.size()).toLongLong(ok);
+    }
     // An entry goes straight into the bytes the file holds for it.
     void entryLine(QByteArrayView line, bool disk)
     {
         const Attributes a(line);
         quint8 flags = disk ? kDisk : 0;
-        const quint32 name = m_texts.decoded(a["name"]);
+        const QByteArrayView nameText = a["name"];
+        m_texts.prefetch(nameText);
         qint64 size = 0;
         quint32 crc = 0;
         if (!disk) {
             const QByteArrayView sizeText = a["size"];
             bool ok = false;
-            const qint64 n = QByteArray::fromRawData(sizeText.data(), sizeText.size()).toLongLong(&ok);
+            const qint64 n = sizeOf(sizeText, &ok);
             if (ok && n >= 0) {
                 size = n;
                 flags |= kHasSize;
@@ -665,6 +696,7 @@ private:
         char sha1[20];
         if (sha1Bytes(a["sha1"], sha1))
             flags |= kHasSha1;
+        const quint32 name = m_texts.decoded(nameText);
         const quint32 merge = m_texts.decoded(a["merge"]);
         const quint32 bios = m_texts.decoded(a["bios"]);
         const quint32 region = m_texts.decoded(a["region"]);
