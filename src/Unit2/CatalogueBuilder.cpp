@@ -412,6 +412,8 @@ Outcome parseListXml(const QString &xmlPath, const QString &programDir, bool wri
         inputs.build = parsed.build.value_or(previousVersion);
         inputs.catalogueSize = static_cast<int>(parsed.records.size());
         inputsJob = std::async(std::launch::async, [&] { return inputsFile.write({MachineInputs::encode(inputs)}); });
+        if (streaming && streaming->listRead)
+            streaming->listRead();
         c = build(std::move(parsed), previousVersion, progress);
     }
 

@@ -58,6 +58,9 @@ struct Streaming {
     ListXmlParser::Counters *counters = nullptr;
     // Called before the first file is written: waits for what must be written before.
     std::function<void()> beforeWriting;
+    // Called once the whole list is read and the catalogue will be written,
+    // before it is built: what is fed from the same lines can be written meanwhile.
+    std::function<void()> listRead;
 };
 Outcome ParseListXml(const QString &xmlPath, const QString &programDir, bool writeSoftlistRefs,
                      const QString &previousVersion, Progress *progress, const Streaming &streaming);

@@ -462,8 +462,8 @@ Outcome run(const Options &o, Progress *progress)
     auto xml = std::make_unique<Dump>(o.mameExe, QStringList{QStringLiteral("-listxml")}, o.programDir, xmlTmp, stop);
     const QString xmlError = xml->start();
     // The ROM table comes from the same output: the catalogue's parse hands it every line.
-    RomTable::ListFeed romTable;
-    counters.eachLine = [&romTable](QByteArrayView line) { romTable.line(line); };
+    RomTableImport::FedTable romTable(xmlTmp, o.programDir);
+    counters.eachLine = [&romTable](QByteArrayView line) { romTable.feed().line(line); };
 
     // The software lists: read from MAME's hash folders beside the machine
     // list, or, where that cannot be trusted, MAME's own -listsoftware.
@@ -493,6 +493,7 @@ Outcome run(const Options &o, Progress *progress)
             if (xmlProgress.stopRequested())
                 throw TextFile::ReadError(QStringLiteral("中止しました。"));
         };
+        streaming.listRead = [&romTable] { romTable.startWriting(); };
         xmlJob = std::async(std::launch::async, [&, streaming] {
             xmlThread.store(threadId());
             return parseStep(xmlProgress, CatalogueBuilder::listXmlFailedMessage(), [&] {
@@ -648,7 +649,7 @@ Outcome run(const Options &o, Progress *progress)
         out.messages << r.messages; // what failed beside a catalogue that was written
     take(r);
     if (out.ok)
-        out.messages << RomTableImport::writeFed(romTable, xmlTmp, o.programDir);
+        out.messages << romTable.writeBeside();
     if (out.ok) {
         xml.reset();
         soft.reset();

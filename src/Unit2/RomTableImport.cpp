@@ -67,19 +67,6 @@ QStringList markStaleBy(const QString &programDir, const QString &path)
 
 } // namespace
 
-QStringList writeFed(const RomTable::ListFeed &feed, const QString &xmlPath, const QString &programDir)
-{
-    const QString path = tablePath(programDir);
-    TextFile::PreparedFile file(path);
-    bool written = false;
-    const QString failed = failureOf([&] { written = feed.finish(xmlPath, file); });
-    if (!failed.isEmpty())
-        return {failed};
-    if (!written || !file.commit())
-        return {writeFailedMessage(path)};
-    return markStaleBy(programDir, path);
-}
-
 struct Reader::Made {
     explicit Made(const QString &path) : written(path) {}
     TextFile::PreparedFile written;
@@ -108,15 +95,52 @@ Reader::~Reader()
         m_job.wait();
 }
 
-QStringList Reader::writeBeside()
+namespace {
+
+// Waits for JOB's file and puts it in place beside PROGRAMDIR's catalogue.
+QStringList putInPlace(std::future<std::shared_ptr<Reader::Made>> &job, const QString &programDir)
 {
-    const std::shared_ptr<Made> made = m_job.get();
+    const QString path = tablePath(programDir);
+    if (!job.valid())
+        return {writeFailedMessage(path)};
+    const std::shared_ptr<Reader::Made> made = job.get();
     if (!made->ok)
         return {made->failure};
-    const QString path = tablePath(m_programDir);
     if (!made->written.commit())
         return {writeFailedMessage(path)};
-    return markStaleBy(m_programDir, path);
+    return markStaleBy(programDir, path);
+}
+
+} // namespace
+
+QStringList Reader::writeBeside()
+{
+    return putInPlace(m_job, m_programDir);
+}
+
+FedTable::FedTable(const QString &xmlPath, const QString &programDir) : m_xmlPath(xmlPath), m_programDir(programDir) {}
+
+FedTable::~FedTable()
+{
+    if (m_job.valid())
+        m_job.wait();
+}
+
+void FedTable::startWriting()
+{
+    m_job = std::async(std::launch::async, [this] {
+        const QString path = tablePath(m_programDir);
+        auto made = std::make_shared<Reader::Made>(path);
+        made->failure = failureOf([&] { made->ok = m_feed.finish(m_xmlPath, made->written); });
+        if (made->failure.isEmpty() && !made->ok)
+            made->failure = writeFailedMessage(path);
+        return made;
+    });
+}
+
+QStringList FedTable::writeBeside()
+{
+    return putInPlace(m_job, m_programDir);
 }
 
 } // namespace RomTableImport

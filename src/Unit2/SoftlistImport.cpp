@@ -267,14 +267,13 @@ bool writeSoftlistData(const QString &programDir, const std::vector<QByteArray> 
 {
     const QDir dir(programDir);
     dir.mkpath(QStringLiteral("softlists"));
-    qsizetype size = 3;
+    // The lists go out as they are, one after the other, never joined in memory first.
+    QList<QByteArray> parts;
+    parts.reserve(qsizetype(lists.size()) + 1);
+    parts << QByteArray("\xEF\xBB\xBF");
     for (const QByteArray &l : lists)
-        size += l.size();
-    QByteArray out("\xEF\xBB\xBF");
-    out.reserve(size);
-    for (const QByteArray &l : lists)
-        out += l;
-    return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), out);
+        parts << l;
+    return TextFile::writeBytes(dir.filePath(QStringLiteral("softlists/_softlist.data")), parts);
 }
 
 bool ParseListSoftware(const QString &fileName, const QString &programDir, Progress *progress,
