@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <chrono>
+#include <future>
 #include <type_traits>
 
 #include <QLibrary>
@@ -20,9 +22,10 @@
 
 namespace {
 
-// SDL is loaded when the first poll needs it, not with the program: its
-// library and the sound and video libraries it brings cost the start more
-// than the window's own work. Without it there is no joystick, nothing else.
+// SDL is loaded when the first poll needs it, not with the program, and on
+// a thread of its own: its library and the sound and video libraries it
+// brings cost more than the window's own start, and the window is not to
+// wait for them. Without it there is no joystick, nothing else.
 struct SdlJoystick {
     decltype(&SDL_SetHint) SetHint = nullptr;
     decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
@@ -41,41 +44,53 @@ struct SdlJoystick {
     bool loaded = false;
 };
 
+SdlJoystick loadSdl()
+{
+    SdlJoystick a;
+#if defined(Q_OS_WIN)
+    QLibrary lib(QStringLiteral("SDL2"));
+#else
+    QLibrary lib(QStringLiteral("SDL2-2.0"), 0);
+#endif
+    if (!lib.load())
+        return a;
+    bool all = true;
+    auto get = [&lib, &all](auto &fn, const char *name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+        all = all && fn;
+    };
+    get(a.SetHint, "SDL_SetHint");
+    get(a.InitSubSystem, "SDL_InitSubSystem");
+    get(a.QuitSubSystem, "SDL_QuitSubSystem");
+    get(a.JoystickUpdate, "SDL_JoystickUpdate");
+    get(a.NumJoysticks, "SDL_NumJoysticks");
+    get(a.JoystickOpen, "SDL_JoystickOpen");
+    get(a.JoystickClose, "SDL_JoystickClose");
+    get(a.JoystickGetAttached, "SDL_JoystickGetAttached");
+    get(a.JoystickNumButtons, "SDL_JoystickNumButtons");
+    get(a.JoystickGetButton, "SDL_JoystickGetButton");
+    get(a.JoystickNumAxes, "SDL_JoystickNumAxes");
+    get(a.JoystickGetAxis, "SDL_JoystickGetAxis");
+    get(a.JoystickNumHats, "SDL_JoystickNumHats");
+    get(a.JoystickGetHat, "SDL_JoystickGetHat");
+    // Kept loaded for the program's life.
+    a.loaded = all;
+    return a;
+}
+
+// The loaded API once the loading has ended, nothing before; the first call starts it.
+const SdlJoystick *sdlIfLoaded()
+{
+    static std::shared_future<SdlJoystick> loading = std::async(std::launch::async, loadSdl).share();
+    if (loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    return &loading.get();
+}
+
+// For the destructor of a poller that opened SDL: it was loaded by then.
 const SdlJoystick &sdl()
 {
-    static const SdlJoystick api = [] {
-        SdlJoystick a;
-#if defined(Q_OS_WIN)
-        QLibrary lib(QStringLiteral("SDL2"));
-#else
-        QLibrary lib(QStringLiteral("SDL2-2.0"), 0);
-#endif
-        if (!lib.load())
-            return a;
-        bool all = true;
-        auto get = [&lib, &all](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
-            all = all && fn;
-        };
-        get(a.SetHint, "SDL_SetHint");
-        get(a.InitSubSystem, "SDL_InitSubSystem");
-        get(a.QuitSubSystem, "SDL_QuitSubSystem");
-        get(a.JoystickUpdate, "SDL_JoystickUpdate");
-        get(a.NumJoysticks, "SDL_NumJoysticks");
-        get(a.JoystickOpen, "SDL_JoystickOpen");
-        get(a.JoystickClose, "SDL_JoystickClose");
-        get(a.JoystickGetAttached, "SDL_JoystickGetAttached");
-        get(a.JoystickNumButtons, "SDL_JoystickNumButtons");
-        get(a.JoystickGetButton, "SDL_JoystickGetButton");
-        get(a.JoystickNumAxes, "SDL_JoystickNumAxes");
-        get(a.JoystickGetAxis, "SDL_JoystickGetAxis");
-        get(a.JoystickNumHats, "SDL_JoystickNumHats");
-        get(a.JoystickGetHat, "SDL_JoystickGetHat");
-        // Kept loaded for the program's life.
-        a.loaded = all;
-        return a;
-    }();
-    return api;
+    return *sdlIfLoaded();
 }
 
 } // namespace
@@ -137,9 +152,10 @@ bool JoystickPoller::joystickOpen() const
 
 std::optional<JoySample> JoystickPoller::readSdl()
 {
-    const SdlJoystick &api = sdl();
-    if (!api.loaded)
+    const SdlJoystick *loaded = sdlIfLoaded();
+    if (!loaded || !loaded->loaded)
         return std::nullopt;
+    const SdlJoystick &api = *loaded;
     if (!m_sdl) {
         // Joysticks only: no video, no sound, and no signal handlers of SDL's own.
         api.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
