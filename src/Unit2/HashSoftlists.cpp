@@ -10,6 +10,7 @@
 #include <archive_entry.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <condition_variable>
@@ -21,36 +22,84 @@ namespace HashSoftlists {
 
 namespace {
 
-// The escaping of MAME's list output: these four characters, nothing else.
-void appendEscaped(QByteArray &out, QByteArrayView value)
-{
-    const char *run = value.data();
-    const char *end = run + value.size();
-    // Runs without a character to escape go in whole.
-    for (const char *p = run; p < end; ++p) {
-        const char *with = nullptr;
-        switch (*p) {
-        case '"':
-            with = "&quot;";
-            break;
-        case '&':
-            with = "&amp;";
-            break;
-        case '<':
-            with = "&lt;";
-            break;
-        case '>':
-            with = "&gt;";
-            break;
-        default:
-            continue;
-        }
-        out.append(run, p - run);
-        out.append(with);
-        run = p + 1;
+// Bytes of the MAME form, appended without a call into Qt for each piece:
+// the array is kept at its full capacity, and cut to what was written when taken.
+class FormBytes {
+public:
+    void add(const char *s, qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        if (n > m_bytes.size() - m_size)
+            grow(n);
+        std::memcpy(m_bytes.data() + m_size, s, size_t(n));
+        m_size += n;
     }
-    out.append(run, end - run);
-}
+    void add(QByteArrayView v) { add(v.data(), v.size()); }
+    template <size_t N>
+    void add(const char (&literal)[N])
+    {
+        add(literal, qsizetype(N - 1));
+    }
+    void add(const FormBytes &other) { add(other.m_bytes.constData(), other.m_size); }
+
+    // The escaping of MAME's list output: these four characters, nothing else.
+    void addEscaped(QByteArrayView value)
+    {
+        if (6 * value.size() > m_bytes.size() - m_size)
+            grow(6 * value.size());
+        char *out = m_bytes.data() + m_size;
+        for (const char c : value) {
+            switch (c) {
+            case '"':
+                std::memcpy(out, "&quot;", 6);
+                out += 6;
+                break;
+            case '&':
+                std::memcpy(out, "&amp;", 5);
+                out += 5;
+                break;
+            case '<':
+                std::memcpy(out, "&lt;", 4);
+                out += 4;
+                break;
+            case '>':
+                std::memcpy(out, "&gt;", 4);
+                out += 4;
+                break;
+            default:
+                *out++ = c;
+            }
+        }
+        m_size = out - m_bytes.constData();
+    }
+    void addEscaped(const FormBytes &other) { addEscaped(other.view()); }
+
+    void reserve(qsizetype n)
+    {
+        if (n > m_bytes.size())
+            m_bytes.resize(n);
+    }
+    void clear() { m_size = 0; }
+    QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_size); }
+    void swap(FormBytes &other)
+    {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_size, other.m_size);
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype n) { m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n + 256)); }
+
+    QByteArray m_bytes; // its size is the capacity
+    qsizetype m_size = 0;
+};
 
 template <size_t N>
 bool named(QByteArrayView name, const char (&literal)[N])
@@ -94,8 +143,8 @@ class ListForm {
 public:
     ListForm(const QString &name, qsizetype fileSize) : m_name(name.toUtf8())
     {
-        // The form is about a sixth of the file in MAME's lists.
-        m_parsed.mameForm.reserve(fileSize / 5 + 256);
+        // The form is about a quarter of the file in MAME's lists.
+        m_form.reserve(fileSize / 3 + 256);
     }
 
     // False, with problem(), when the list cannot be printed as MAME would.
@@ -109,12 +158,11 @@ public:
             m_sawRoot = true;
             QByteArrayView description;
             attrs.find("description", &description);
-            QByteArray &out = m_parsed.mameForm;
-            out += "\t<softwarelist name=\"";
-            out += m_name;
-            out += "\" description=\"";
-            appendEscaped(out, description);
-            out += "\">\n";
+            m_form.add("\t<softwarelist name=\"");
+            m_form.add(m_name);
+            m_form.add("\" description=\"");
+            m_form.addEscaped(description);
+            m_form.add("\">\n");
             return true;
         }
         if (m_depth == 2 && named(name, "software"))
@@ -127,7 +175,7 @@ public:
             else if (named(name, "publisher"))
                 m_field = Field::Publisher;
             if (m_field != Field::None) {
-                m_text.truncate(0);
+                m_text.clear();
                 return true;
             }
             if (named(name, "info")) {
@@ -137,11 +185,11 @@ public:
                     // in it would start lines of its own.
                     if (infoName.contains('\n'))
                         return fail(QStringLiteral("info の name に改行があります。"));
-                    m_infos += "\t\t\t<info name=\"";
-                    m_infos += infoName;
-                    m_infos += "\" value=\"";
-                    appendEscaped(m_infos, value);
-                    m_infos += "\"/>\n";
+                    m_infos.add("\t\t\t<info name=\"");
+                    m_infos.add(infoName);
+                    m_infos.add("\" value=\"");
+                    m_infos.addEscaped(value);
+                    m_infos.add("\"/>\n");
                 }
                 return true;
             }
@@ -161,38 +209,40 @@ public:
     void end()
     {
         if (m_depth == 3 && m_field != Field::None) {
-            QByteArray &to = m_field == Field::Description ? m_description
+            FormBytes &to = m_field == Field::Description ? m_description
                 : m_field == Field::Year                   ? m_year
                                                            : m_publisher;
             to.swap(m_text);
             m_field = Field::None;
         } else if (m_depth == 2 && m_inSoftware) {
-            QByteArray &out = m_parsed.mameForm;
-            out += m_head;
-            out += "\t\t\t<description>";
-            appendEscaped(out, m_description);
-            out += "</description>\n\t\t\t<year>";
-            appendEscaped(out, m_year);
-            out += "</year>\n\t\t\t<publisher>";
-            appendEscaped(out, m_publisher);
-            out += "</publisher>\n";
-            out += m_infos;
-            out += "\t\t</software>\n";
-            ++m_parsed.items;
+            m_form.add(m_head);
+            m_form.add("\t\t\t<description>");
+            m_form.addEscaped(m_description);
+            m_form.add("</description>\n\t\t\t<year>");
+            m_form.addEscaped(m_year);
+            m_form.add("</year>\n\t\t\t<publisher>");
+            m_form.addEscaped(m_publisher);
+            m_form.add("</publisher>\n");
+            m_form.add(m_infos);
+            m_form.add("\t\t</software>\n");
+            ++m_items;
             m_inSoftware = false;
         }
         --m_depth;
     }
 
     bool wantsText() const { return m_field != Field::None && m_depth == 3; }
-    void text(const char *s, qsizetype n) { m_text.append(s, n); }
+    void text(const char *s, qsizetype n) { m_text.add(s, n); }
 
     QString problem() const { return m_problem; }
     bool sawRoot() const { return m_sawRoot; }
     Parsed finish()
     {
-        m_parsed.mameForm += "\t</softwarelist>\n";
-        return std::move(m_parsed);
+        m_form.add("\t</softwarelist>\n");
+        Parsed parsed;
+        parsed.mameForm = m_form.take();
+        parsed.items = m_items;
+        return parsed;
     }
 
 private:
@@ -213,39 +263,40 @@ private:
             return fail(QStringLiteral("software に name がありません。"));
         }
         m_inSoftware = true;
-        m_head.truncate(0);
-        m_head += "\t\t<software name=\"";
-        appendEscaped(m_head, swName);
-        m_head += '"';
+        m_head.clear();
+        m_head.add("\t\t<software name=\"");
+        m_head.addEscaped(swName);
+        m_head.add("\"");
         if (QByteArrayView clone; attrs.find("cloneof", &clone) && !clone.isEmpty()) {
-            m_head += " cloneof=\"";
-            appendEscaped(m_head, clone);
-            m_head += '"';
+            m_head.add(" cloneof=\"");
+            m_head.addEscaped(clone);
+            m_head.add("\"");
         }
         QByteArrayView supported;
         if (attrs.find("supported", &supported)) {
             if (named(supported, "partial"))
-                m_head += " supported=\"partial\"";
+                m_head.add(" supported=\"partial\"");
             else if (named(supported, "no"))
-                m_head += " supported=\"no\"";
+                m_head.add(" supported=\"no\"");
         }
-        m_head += ">\n";
-        m_description.truncate(0);
-        m_year.truncate(0);
-        m_publisher.truncate(0);
-        m_infos.truncate(0);
+        m_head.add(">\n");
+        m_description.clear();
+        m_year.clear();
+        m_publisher.clear();
+        m_infos.clear();
         return true;
     }
 
     QByteArray m_name;
-    Parsed m_parsed;
+    FormBytes m_form;
+    int m_items = 0;
     QString m_problem;
     bool m_sawRoot = false;
     int m_depth = 0;
     bool m_inSoftware = false;
     Field m_field = Field::None;
-    QByteArray m_text;
-    QByteArray m_head, m_description, m_year, m_publisher, m_infos;
+    FormBytes m_text;
+    FormBytes m_head, m_description, m_year, m_publisher, m_infos;
 };
 
 // Reads any list file, through expat, as MAME does.

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A reader for XML written the plain way MAME's list files are: UTF-8, an XML
 // declaration, a document type without declarations of its own, comments,
 // CDATA, the five predefined entities and character references. For such a
@@ -70,6 +74,7 @@ struct Tables {
     unsigned char comment[256];
     unsigned char cdata[256];
     unsigned char name[256];
+    unsigned char space[256];
 };
 
 constexpr Tables makeTables()
@@ -83,6 +88,7 @@ constexpr Tables makeTables()
         t.cdata[c] = unusual || c == ']' || c == '\r';
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         t.name[c] = letter || c == '_' || c == ':' ? 2 : (c >= '0' && c <= '9') || c == '-' || c == '.' ? 1 : 0;
+        t.space[c] = c == ' ' || c == '\n' || c == '\t' || c == '\r';
     }
     return t;
 }
@@ -91,7 +97,7 @@ inline constexpr Tables kTables = makeTables();
 
 inline bool isSpace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    return kTables.space[static_cast<unsigned char>(c)];
 }
 
 // XML's characters, those a character reference may stand for.
@@ -205,22 +211,66 @@ private:
         return size_t(m_end - m_p) >= n && std::memcmp(m_p, s, n) == 0;
     }
 
+    // The end of the run of bytes from the reader's place on that TABLE lets
+    // pass. Sixteen bytes at a time are first tested for A, B, C, the bytes
+    // above 0x7F and those below 0x20 (but tab and line feed when TEXTLIKE),
+    // then the byte found against the table. Every byte the table stops at
+    // must be among those, or be one the caller takes as plain (the other
+    // quote inside a value).
+    template <bool TextLike>
+    const char *plainRun(const unsigned char *table, char a, char b, char c) const
+    {
+        // Local pointers: the compiler keeps them in registers, unlike the members.
+        const char *p = m_p;
+        const char *const end = m_end;
+#if defined(__SSE2__)
+        const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Signed bytes: those above 0x7F are below zero.
+            __m128i odd;
+            if (TextLike)
+                odd = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('\t')),
+                                   _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\n')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+            else
+                odd = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+            const __m128i hit = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(v, va),
+                                                               _mm_or_si128(_mm_cmpeq_epi8(v, vb), _mm_cmpeq_epi8(v, vc))));
+            const int bits = _mm_movemask_epi8(hit);
+            if (!bits) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(unsigned(bits));
+            if (table[uchar(*p)])
+                return p;
+            ++p;
+        }
+#endif
+        while (p < end && !table[uchar(*p)])
+            ++p;
+        return p;
+    }
+
     void skipSpace()
     {
-        while (m_p < m_end && detail::isSpace(*m_p))
-            ++m_p;
+        const char *p = m_p;
+        while (p < m_end && detail::isSpace(*p))
+            ++p;
+        m_p = p;
     }
 
     // A name at the reader's place, of the ASCII name characters only.
     bool name(QByteArrayView *out)
     {
         const char *from = m_p;
-        if (m_p == m_end || detail::kTables.name[uchar(*m_p)] != 2)
+        if (from == m_end || detail::kTables.name[uchar(*from)] != 2)
             return false;
-        ++m_p;
-        while (m_p < m_end && detail::kTables.name[uchar(*m_p)])
-            ++m_p;
-        *out = QByteArrayView(from, m_p - from);
+        const char *p = from + 1;
+        while (p < m_end && detail::kTables.name[uchar(*p)])
+            ++p;
+        m_p = p;
+        *out = QByteArrayView(from, p - from);
         return true;
     }
 
@@ -310,8 +360,7 @@ private:
                 m_handler.text(run, m_p - run);
         };
         for (;;) {
-            while (m_p < m_end && !detail::kTables.text[uchar(*m_p)])
-                ++m_p;
+            m_p = plainRun<true>(detail::kTables.text, '<', '&', ']');
             if (m_p == m_end)
                 return false; // the document ends inside an element
             const char c = *m_p;
@@ -361,8 +410,7 @@ private:
                 m_handler.text(run, m_p - run);
         };
         for (;;) {
-            while (m_p < m_end && !detail::kTables.cdata[uchar(*m_p)])
-                ++m_p;
+            m_p = plainRun<true>(detail::kTables.cdata, ']', ']', ']');
             if (m_p == m_end)
                 return false;
             const char c = *m_p;
@@ -396,8 +444,7 @@ private:
     {
         m_p += 4;
         for (;;) {
-            while (m_p < m_end && !detail::kTables.comment[uchar(*m_p)])
-                ++m_p;
+            m_p = plainRun<true>(detail::kTables.comment, '-', '-', '-');
             if (m_p == m_end)
                 return false;
             if (*m_p == '-') {
@@ -532,8 +579,7 @@ private:
     {
         const char quote = *m_p++;
         const char *from = m_p;
-        while (m_p < m_end && !detail::kTables.value[uchar(*m_p)])
-            ++m_p;
+        m_p = plainRun<false>(detail::kTables.value, quote, '<', '&');
         if (m_p < m_end && *m_p == quote) {
             item.value = QByteArrayView(from, m_p - from);
             ++m_p;
@@ -543,8 +589,7 @@ private:
         m_decoded.append(from, size_t(m_p - from));
         for (;;) {
             const char *run = m_p;
-            while (m_p < m_end && !detail::kTables.value[uchar(*m_p)])
-                ++m_p;
+            m_p = plainRun<false>(detail::kTables.value, quote, '<', '&');
             m_decoded.append(run, size_t(m_p - run));
             if (m_p == m_end)
                 return false;
@@ -612,10 +657,11 @@ private:
                 empty = true;
                 break;
             }
-            Attributes::Item item;
+            Attributes::Item &item = items.emplace_back();
             if (m_p == before || !name(&item.name))
                 return false;
-            for (const Attributes::Item &other : items) {
+            for (size_t i = 0; i + 1 < items.size(); ++i) {
+                const Attributes::Item &other = items[i];
                 if (other.name.size() == item.name.size()
                     && std::memcmp(other.name.data(), item.name.data(), size_t(item.name.size())) == 0)
                     return false; // expat: duplicate attribute
@@ -629,10 +675,11 @@ private:
                 return false;
             if (!attributeValue(item))
                 return false;
-            items.push_back(item);
         }
         // The decoded values stay where they are now that the tag is read.
         for (Attributes::Item &item : items) {
+            if (m_decoded.empty())
+                break;
             if (item.decoded >= 0) {
                 item.value = QByteArrayView(m_decoded.data() + item.decoded, item.decodedSize);
                 item.decoded = -1;

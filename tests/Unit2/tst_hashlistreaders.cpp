@@ -186,6 +186,9 @@ private slots:
         QTest::newRow("invalid byte in a comment") << listFile("<!-- \xC3 -->" + item("A")) << false;
         QTest::newRow("control character") << listFile(item("a\x01z")) << false;
         QTest::newRow("control character in a value") << listFile(item("A", "a\x1Fz")) << false;
+        QTest::newRow("control characters in text") << listFile(item("a text with a vertical tab \x0B, a form feed \x0C")) << false;
+        QTest::newRow("control character in a comment") << listFile("<!-- a comment \x1F of some length -->" + item("A")) << false;
+        QTest::newRow("control character in CDATA") << listFile(item("<![CDATA[a section \x0E of some length]]>")) << false;
         QTest::newRow("]]> in text") << listFile(item("a]]>b")) << false;
         QTest::newRow("-- in a comment") << listFile("<!-- a--b -->" + item("A")) << false;
         QTest::newRow("comment ending --->") << listFile("<!-- a --->" + item("A")) << false;
@@ -256,7 +259,7 @@ private slots:
         static const char kAlphabet[] = "<>&;\"'=/!?\r\n\t#xXaAbz0919 -[]";
         static const char *const kPieces[] = {"&amp;", "&#10;", "&#x;", "&#65;", "<![CDATA[", "]]>", "<!--", "-->",
                                               "&#xD800;", "<?pi?>", "<x/>", "</software>", "<software name=\"n\">",
-                                              "\xC3\xA9", "\x80", "\xFF", "\xE3\x82", "&quot;", "&minus;", "<!DOCTYPE x>"};
+                                              "\xC3\xA9", "\x80", "\xFF", "\xE3\x82", "&quot;", "&minus;", "<!DOCTYPE x>", "\x0B", "\x1F", "\r\n"};
         std::mt19937 random(20261216);
         auto below = [&random](qsizetype n) { return n <= 0 ? qsizetype(0) : qsizetype(random() % quint32(n)); };
         for (const auto &[name, original] : sources) {
