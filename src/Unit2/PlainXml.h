@@ -24,9 +24,8 @@ namespace PlainXml {
 // The attributes of one start tag, with their values as expat reports them.
 class Attributes {
 public:
-    qsizetype size() const { return qsizetype(m_items.size()); }
     QByteArrayView name(qsizetype i) const { return m_items[size_t(i)].name; }
-    QByteArrayView value(qsizetype i) const { return m_items[size_t(i)].value; }
+    // The value of the attribute NAME into *VALUE; false when there is none.
     bool find(const char *name, QByteArrayView *value) const
     {
         const size_t n = std::strlen(name);
@@ -68,7 +67,8 @@ namespace detail {
 
 struct Tables {
     // Bytes that end a plain run: of character data, of an attribute value,
-    // of a comment's or a CDATA section's text. Name bytes: 2 may start a name.
+    // of a comment's or a CDATA section's text. Name bytes (of the ASCII
+    // ones; 2: may start a name) and blanks.
     unsigned char text[256];
     unsigned char value[256];
     unsigned char comment[256];
