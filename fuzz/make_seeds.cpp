@@ -177,5 +177,12 @@ int main(int argc, char **argv)
          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 123456\r\nETag: W/\"5e1a-6a\"\r\n"
          "Accept-Ranges: bytes\r\n\r\n");
     seed("fuzz_httpheaders", "http2.txt", "HTTP/2 200\r\ncontent-length:  -5 \r\netag: \"abc\"\r\n x\r\n\r\n");
+    seed("fuzz_hashlist", "list.xml",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE softwarelist SYSTEM \"softwarelist.dtd\">\n<!-- license:CC0-1.0 -->\n"
+         "<softwarelist name=\"t\" description=\"T &amp; U\">\n\t<software name=\"a\" cloneof='b' supported=\"no\">\n"
+         "\t\t<description>A &#x27;x&#39; \xE3\x82\xA2\r\n</description>\n\t\t<year><![CDATA[19<9>0]]></year>\n"
+         "\t\t<publisher>P<!-- c --></publisher>\n\t\t<info name=\"serial\" value=\"a\tb&#10;c\"/>\n"
+         "\t\t<part name=\"cart\" interface=\"x\"><dataarea name=\"rom\" size=\"1\"><rom name=\"a.bin\" size=\"1\"/>"
+         "</dataarea></part>\n\t</software>\n</softwarelist>\n");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Unit2/HashSoftlists.h"
 
+#include "Unit2/PlainXml.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <archive_entry.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <condition_variable>
@@ -19,61 +22,289 @@ namespace HashSoftlists {
 
 namespace {
 
-// The escaping of MAME's list output: these four characters, nothing else.
-void appendEscaped(QByteArray &out, QByteArrayView value)
-{
-    const char *run = value.data();
-    const char *end = run + value.size();
-    // Runs without a character to escape go in whole.
-    for (const char *p = run; p < end; ++p) {
-        const char *with = nullptr;
-        switch (*p) {
-        case '"':
-            with = "&quot;";
-            break;
-        case '&':
-            with = "&amp;";
-            break;
-        case '<':
-            with = "&lt;";
-            break;
-        case '>':
-            with = "&gt;";
-            break;
-        default:
-            continue;
-        }
-        out.append(run, p - run);
-        out.append(with);
-        run = p + 1;
-    }
-    out.append(run, end - run);
-}
-
-const char *attribute(const XML_Char **attrs, const char *name)
-{
-    for (int i = 0; attrs[i]; i += 2) {
-        if (std::strcmp(attrs[i], name) == 0)
-            return attrs[i + 1];
-    }
-    return nullptr;
-}
-
-// Reads one list file as MAME's own list reader does (it uses expat too):
-// MAME ignores elements it does not know, keeps the last of a repeated
-// description, year or publisher, and drops an info without a name or value.
-class ListReader {
+// Bytes of the MAME form, appended without a call into Qt for each piece:
+// the array is kept at its full capacity, and cut to what was written when taken.
+class FormBytes {
 public:
-    explicit ListReader(const QString &name) : m_name(name.toUtf8()) {}
+    void add(const char *s, qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        if (n > m_bytes.size() - m_size)
+            grow(n);
+        std::memcpy(m_bytes.data() + m_size, s, size_t(n));
+        m_size += n;
+    }
+    void add(QByteArrayView v) { add(v.data(), v.size()); }
+    template <size_t N>
+    void add(const char (&literal)[N])
+    {
+        add(literal, qsizetype(N - 1));
+    }
+    void add(const FormBytes &other) { add(other.m_bytes.constData(), other.m_size); }
+
+    // The escaping of MAME's list output: these four characters, nothing else.
+    void addEscaped(QByteArrayView value)
+    {
+        if (6 * value.size() > m_bytes.size() - m_size)
+            grow(6 * value.size());
+        char *out = m_bytes.data() + m_size;
+        for (const char c : value) {
+            switch (c) {
+            case '"':
+                std::memcpy(out, "&quot;", 6);
+                out += 6;
+                break;
+            case '&':
+                std::memcpy(out, "&amp;", 5);
+                out += 5;
+                break;
+            case '<':
+                std::memcpy(out, "&lt;", 4);
+                out += 4;
+                break;
+            case '>':
+                std::memcpy(out, "&gt;", 4);
+                out += 4;
+                break;
+            default:
+                *out++ = c;
+            }
+        }
+        m_size = out - m_bytes.constData();
+    }
+    void addEscaped(const FormBytes &other) { addEscaped(other.view()); }
+
+    void reserve(qsizetype n)
+    {
+        if (n > m_bytes.size())
+            m_bytes.resize(n);
+    }
+    void clear() { m_size = 0; }
+    QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_size); }
+    void swap(FormBytes &other)
+    {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_size, other.m_size);
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype n) { m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n + 256)); }
+
+    QByteArray m_bytes; // its size is the capacity
+    qsizetype m_size = 0;
+};
+
+template <size_t N>
+bool named(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+// Expat's attributes as the list form reads them.
+class ExpatAttributes {
+public:
+    explicit ExpatAttributes(const XML_Char **attrs) : m_attrs(attrs) {}
+    bool find(const char *name, QByteArrayView *value) const
+    {
+        for (int i = 0; m_attrs[i]; i += 2) {
+            if (std::strcmp(m_attrs[i], name) == 0) {
+                *value = QByteArrayView(m_attrs[i + 1], qsizetype(std::strlen(m_attrs[i + 1])));
+                return true;
+            }
+        }
+        return false;
+    }
+    qsizetype newlineAt() const
+    {
+        for (int i = 0; m_attrs[i]; i += 2) {
+            if (std::strchr(m_attrs[i + 1], '\n'))
+                return i / 2;
+        }
+        return -1;
+    }
+    QByteArrayView name(qsizetype i) const { return QByteArrayView(m_attrs[2 * i], qsizetype(std::strlen(m_attrs[2 * i]))); }
+
+private:
+    const XML_Char **m_attrs;
+};
+
+// The MAME form of one list file, built from its elements as MAME's own list
+// reader sees them (it uses expat): MAME ignores elements it does not know,
+// keeps the last of a repeated description, year or publisher, and drops an
+// info without a name or value. Either reader below drives it.
+class ListForm {
+public:
+    ListForm(const QString &name, qsizetype fileSize) : m_name(name.toUtf8())
+    {
+        // The form is about a quarter of the file in MAME's lists.
+        m_form.reserve(fileSize / 3 + 256);
+    }
+
+    // False, with problem(), when the list cannot be printed as MAME would.
+    template <class Attributes>
+    bool start(QByteArrayView name, const Attributes &attrs)
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            if (!named(name, "softwarelist"))
+                return fail(QStringLiteral("softwarelist がありません。"));
+            m_sawRoot = true;
+            QByteArrayView description;
+            attrs.find("description", &description);
+            m_form.add("\t<softwarelist name=\"");
+            m_form.add(m_name);
+            m_form.add("\" description=\"");
+            m_form.addEscaped(description);
+            m_form.add("\">\n");
+            return true;
+        }
+        if (m_depth == 2 && named(name, "software"))
+            return startSoftware(attrs);
+        if (m_depth == 3 && m_inSoftware) {
+            if (named(name, "description"))
+                m_field = Field::Description;
+            else if (named(name, "year"))
+                m_field = Field::Year;
+            else if (named(name, "publisher"))
+                m_field = Field::Publisher;
+            if (m_field != Field::None) {
+                m_text.clear();
+                return true;
+            }
+            if (named(name, "info")) {
+                QByteArrayView infoName, value;
+                if (attrs.find("name", &infoName) && attrs.find("value", &value)) {
+                    // MAME prints an info's name as it stands: a line break
+                    // in it would start lines of its own.
+                    if (infoName.contains('\n'))
+                        return fail(QStringLiteral("info の name に改行があります。"));
+                    m_infos.add("\t\t\t<info name=\"");
+                    m_infos.add(infoName);
+                    m_infos.add("\" value=\"");
+                    m_infos.addEscaped(value);
+                    m_infos.add("\"/>\n");
+                }
+                return true;
+            }
+        }
+        if (m_depth == 4 && m_field != Field::None) {
+            // Text with markup inside: not a case to guess at.
+            return fail(QStringLiteral("%1 の中に要素があります。").arg(QString::fromUtf8(name)));
+        }
+        // The other values MAME prints on lines of their own (parts, data
+        // areas, ROMs, shared features…): a line break in one of them would
+        // start a line the import reads.
+        if (const qsizetype i = attrs.newlineAt(); i >= 0)
+            return fail(QStringLiteral("%1 の %2 に改行があります。").arg(QString::fromUtf8(name), QString::fromUtf8(attrs.name(i))));
+        return true;
+    }
+
+    void end()
+    {
+        if (m_depth == 3 && m_field != Field::None) {
+            FormBytes &to = m_field == Field::Description ? m_description
+                : m_field == Field::Year                   ? m_year
+                                                           : m_publisher;
+            to.swap(m_text);
+            m_field = Field::None;
+        } else if (m_depth == 2 && m_inSoftware) {
+            m_form.add(m_head);
+            m_form.add("\t\t\t<description>");
+            m_form.addEscaped(m_description);
+            m_form.add("</description>\n\t\t\t<year>");
+            m_form.addEscaped(m_year);
+            m_form.add("</year>\n\t\t\t<publisher>");
+            m_form.addEscaped(m_publisher);
+            m_form.add("</publisher>\n");
+            m_form.add(m_infos);
+            m_form.add("\t\t</software>\n");
+            ++m_items;
+            m_inSoftware = false;
+        }
+        --m_depth;
+    }
+
+    bool wantsText() const { return m_field != Field::None && m_depth == 3; }
+    void text(const char *s, qsizetype n) { m_text.add(s, n); }
+
+    QString problem() const { return m_problem; }
+    bool sawRoot() const { return m_sawRoot; }
+    Parsed finish()
+    {
+        m_form.add("\t</softwarelist>\n");
+        Parsed parsed;
+        parsed.mameForm = m_form.take();
+        parsed.items = m_items;
+        return parsed;
+    }
+
+private:
+    enum class Field { None, Description, Year, Publisher };
+
+    bool fail(const QString &problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+
+    template <class Attributes>
+    bool startSoftware(const Attributes &attrs)
+    {
+        QByteArrayView swName;
+        if (!attrs.find("name", &swName) || swName.isEmpty()) {
+            // MAME then drops the whole list with an error.
+            return fail(QStringLiteral("software に name がありません。"));
+        }
+        m_inSoftware = true;
+        m_head.clear();
+        m_head.add("\t\t<software name=\"");
+        m_head.addEscaped(swName);
+        m_head.add("\"");
+        if (QByteArrayView clone; attrs.find("cloneof", &clone) && !clone.isEmpty()) {
+            m_head.add(" cloneof=\"");
+            m_head.addEscaped(clone);
+            m_head.add("\"");
+        }
+        QByteArrayView supported;
+        if (attrs.find("supported", &supported)) {
+            if (named(supported, "partial"))
+                m_head.add(" supported=\"partial\"");
+            else if (named(supported, "no"))
+                m_head.add(" supported=\"no\"");
+        }
+        m_head.add(">\n");
+        m_description.clear();
+        m_year.clear();
+        m_publisher.clear();
+        m_infos.clear();
+        return true;
+    }
+
+    QByteArray m_name;
+    FormBytes m_form;
+    int m_items = 0;
+    QString m_problem;
+    bool m_sawRoot = false;
+    int m_depth = 0;
+    bool m_inSoftware = false;
+    Field m_field = Field::None;
+    FormBytes m_text;
+    FormBytes m_head, m_description, m_year, m_publisher, m_infos;
+};
+
+// Reads any list file, through expat, as MAME does.
+class ExpatListReader {
+public:
+    ExpatListReader(const QString &name, qsizetype size) : m_form(name, size) {}
 
     std::optional<Parsed> parse(const QByteArray &xml, QString *reason)
-    {
-        return parse([&xml](XML_Parser p) { return XML_Parse(p, xml.constData(), static_cast<int>(xml.size()), 1); },
-                     reason);
-    }
-
-    // FEED hands the parser all of the list's bytes, the last of them as final.
-    std::optional<Parsed> parse(const std::function<XML_Status(XML_Parser)> &feed, QString *reason)
     {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
@@ -81,180 +312,65 @@ public:
             return std::nullopt;
         }
         XML_SetUserData(parser, this);
-        XML_SetElementHandler(parser, &ListReader::onStart, &ListReader::onEnd);
-        XML_SetCharacterDataHandler(parser, &ListReader::onText);
+        XML_SetElementHandler(parser, &ExpatListReader::onStart, &ExpatListReader::onEnd);
+        XML_SetCharacterDataHandler(parser, &ExpatListReader::onText);
         m_parser = parser;
-        const bool ok = feed(parser) == XML_STATUS_OK;
+        const bool ok = XML_Parse(parser, xml.constData(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
         if (!ok && m_problem.isEmpty()) {
             m_problem = QStringLiteral("%1 行目: %2")
                             .arg(XML_GetCurrentLineNumber(parser))
                             .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser))));
         }
         XML_ParserFree(parser);
-        if (ok && m_problem.isEmpty() && !m_sawRoot)
+        if (ok && m_problem.isEmpty() && !m_form.sawRoot())
             m_problem = QStringLiteral("softwarelist がありません。");
         if (!m_problem.isEmpty()) {
             *reason = m_problem;
             return std::nullopt;
         }
-        m_parsed.mameForm += "\t</softwarelist>\n";
-        return std::move(m_parsed);
+        return m_form.finish();
     }
 
 private:
-    enum class Field { None, Description, Year, Publisher };
-
     static void onStart(void *self, const XML_Char *name, const XML_Char **attrs)
     {
-        static_cast<ListReader *>(self)->start(name, attrs);
+        auto *r = static_cast<ExpatListReader *>(self);
+        if (!r->m_form.start(QByteArrayView(name, qsizetype(std::strlen(name))), ExpatAttributes(attrs)))
+            r->stop();
     }
-    static void onEnd(void *self, const XML_Char *name)
+    static void onEnd(void *self, const XML_Char *)
     {
-        static_cast<ListReader *>(self)->end(name);
+        static_cast<ExpatListReader *>(self)->m_form.end();
     }
     static void onText(void *self, const XML_Char *s, int len)
     {
-        auto *r = static_cast<ListReader *>(self);
-        if (r->m_field != Field::None && r->m_depth == 3)
-            r->m_text.append(s, len);
+        auto *r = static_cast<ExpatListReader *>(self);
+        if (r->m_form.wantsText())
+            r->m_form.text(s, len);
     }
 
-    void problem(const QString &text)
+    void stop()
     {
         if (m_problem.isEmpty())
-            m_problem = QStringLiteral("%1 行目: %2").arg(XML_GetCurrentLineNumber(m_parser)).arg(text);
+            m_problem = QStringLiteral("%1 行目: %2").arg(XML_GetCurrentLineNumber(m_parser)).arg(m_form.problem());
         XML_StopParser(m_parser, XML_FALSE);
     }
 
-    void start(const char *name, const XML_Char **attrs)
-    {
-        ++m_depth;
-        if (m_depth == 1) {
-            if (std::strcmp(name, "softwarelist") != 0) {
-                problem(QStringLiteral("softwarelist がありません。"));
-                return;
-            }
-            m_sawRoot = true;
-            const char *description = attribute(attrs, "description");
-            m_parsed.mameForm += "\t<softwarelist name=\"" + m_name + "\" description=\"";
-            appendEscaped(m_parsed.mameForm, description ? QByteArray(description) : QByteArray());
-            m_parsed.mameForm += "\">\n";
-            return;
-        }
-        if (m_depth == 2 && std::strcmp(name, "software") == 0) {
-            startSoftware(attrs);
-            return;
-        }
-        if (m_depth == 3 && m_inSoftware) {
-            if (std::strcmp(name, "description") == 0)
-                m_field = Field::Description;
-            else if (std::strcmp(name, "year") == 0)
-                m_field = Field::Year;
-            else if (std::strcmp(name, "publisher") == 0)
-                m_field = Field::Publisher;
-            if (m_field != Field::None) {
-                m_text.clear();
-                return;
-            }
-            if (std::strcmp(name, "info") == 0) {
-                const char *infoName = attribute(attrs, "name");
-                const char *value = attribute(attrs, "value");
-                if (infoName && value) {
-                    // MAME prints an info's name as it stands: a line break
-                    // in it would start lines of its own.
-                    if (std::strchr(infoName, '\n')) {
-                        problem(QStringLiteral("info の name に改行があります。"));
-                        return;
-                    }
-                    m_infos += QByteArray("\t\t\t<info name=\"") + infoName + "\" value=\"";
-                    appendEscaped(m_infos, value);
-                    m_infos += "\"/>\n";
-                }
-                return;
-            }
-        }
-        if (m_depth == 4 && m_field != Field::None) {
-            // Text with markup inside: not a case to guess at.
-            problem(QStringLiteral("%1 の中に要素があります。").arg(QString::fromUtf8(name)));
-            return;
-        }
-        // The other values MAME prints on lines of their own (parts, data
-        // areas, ROMs, shared features…): a line break in one of them would
-        // start a line the import reads.
-        for (int i = 0; attrs[i]; i += 2) {
-            if (std::strchr(attrs[i + 1], '\n')) {
-                problem(QStringLiteral("%1 の %2 に改行があります。").arg(QString::fromUtf8(name), QString::fromUtf8(attrs[i])));
-                return;
-            }
-        }
-    }
-
-    void startSoftware(const XML_Char **attrs)
-    {
-        const char *swName = attribute(attrs, "name");
-        if (!swName || !*swName) {
-            // MAME then drops the whole list with an error.
-            problem(QStringLiteral("software に name がありません。"));
-            return;
-        }
-        m_inSoftware = true;
-        m_head = "\t\t<software name=\"";
-        appendEscaped(m_head, swName);
-        m_head += '"';
-        if (const char *clone = attribute(attrs, "cloneof"); clone && *clone) {
-            m_head += " cloneof=\"";
-            appendEscaped(m_head, clone);
-            m_head += '"';
-        }
-        const char *supported = attribute(attrs, "supported");
-        if (supported && std::strcmp(supported, "partial") == 0)
-            m_head += " supported=\"partial\"";
-        else if (supported && std::strcmp(supported, "no") == 0)
-            m_head += " supported=\"no\"";
-        m_head += ">\n";
-        m_description.clear();
-        m_year.clear();
-        m_publisher.clear();
-        m_infos.clear();
-    }
-
-    void end(const char *)
-    {
-        if (m_depth == 3 && m_field != Field::None) {
-            QByteArray &to = m_field == Field::Description ? m_description
-                : m_field == Field::Year                   ? m_year
-                                                           : m_publisher;
-            to = m_text;
-            m_field = Field::None;
-        } else if (m_depth == 2 && m_inSoftware) {
-            QByteArray &out = m_parsed.mameForm;
-            out += m_head;
-            out += "\t\t\t<description>";
-            appendEscaped(out, m_description);
-            out += "</description>\n\t\t\t<year>";
-            appendEscaped(out, m_year);
-            out += "</year>\n\t\t\t<publisher>";
-            appendEscaped(out, m_publisher);
-            out += "</publisher>\n";
-            out += m_infos;
-            out += "\t\t</software>\n";
-            ++m_parsed.items;
-            m_inSoftware = false;
-        }
-        --m_depth;
-    }
-
-    QByteArray m_name;
+    ListForm m_form;
     XML_Parser m_parser = nullptr;
-    Parsed m_parsed;
     QString m_problem;
-    bool m_sawRoot = false;
-    int m_depth = 0;
-    bool m_inSoftware = false;
-    Field m_field = Field::None;
-    QByteArray m_text;
-    QByteArray m_head, m_description, m_year, m_publisher, m_infos;
 };
+
+// Reads a list file written the plain way, giving up (nothing) on any other;
+// for the files it reads it gives what expat's reader gives, at a fraction of the work.
+std::optional<Parsed> parsePlain(QByteArrayView xml, const QString &name)
+{
+    ListForm form(name, xml.size());
+    PlainXml::Reader<ListForm> reader(form);
+    if (!reader.read(xml) || !form.sawRoot())
+        return std::nullopt;
+    return form.finish();
+}
 
 // MAME's own expansion of a path: $NAME or ${NAME} from the environment.
 std::optional<QString> expanded(const QString &path)
@@ -318,8 +434,21 @@ std::optional<QStringList> hashFolders(const QByteArray &showConfig, const QStri
 
 std::optional<Parsed> parseList(const QByteArray &xml, const QString &name, QString *reason)
 {
-    ListReader reader(name);
-    return reader.parse(xml, reason);
+    // Nearly every list file is read by the plain reader; expat reads the
+    // rest, and gives the reason for any that does not parse.
+    if (std::optional<Parsed> parsed = parsePlain(xml, name))
+        return parsed;
+    return parseListExpat(xml, name, reason);
+}
+
+std::optional<Parsed> parseListPlain(const QByteArray &xml, const QString &name)
+{
+    return parsePlain(xml, name);
+}
+
+std::optional<Parsed> parseListExpat(const QByteArray &xml, const QString &name, QString *reason)
+{
+    return ExpatListReader(name, xml.size()).parse(xml, reason);
 }
 
 // One list file's entry; nothing, and the FAILURE, when it does not parse.
@@ -399,29 +528,15 @@ struct Folders::FileJobs {
             r.failure = cannotRead;
             return;
         }
-        // The file goes straight into the parser's own buffer: no copy of it in between.
-        bool readFailed = false;
-        const QString name = file.fileName().chopped(4);
-        QString why;
-        const std::optional<Parsed> parsed = ListReader(name).parse(
-            [&](XML_Parser p) {
-                void *buffer = XML_GetBuffer(p, static_cast<int>(size));
-                if (!buffer) {
-                    readFailed = true;
-                    return XML_STATUS_ERROR;
-                }
-                const qint64 n = size > 0 ? f.read(static_cast<char *>(buffer), size) : 0;
-                if (n != size || f.error() != QFileDevice::NoError) {
-                    readFailed = true;
-                    return XML_STATUS_ERROR;
-                }
-                return XML_ParseBuffer(p, static_cast<int>(n), 1);
-            },
-            &why);
-        if (readFailed) {
+        QByteArray xml(static_cast<qsizetype>(size), Qt::Uninitialized);
+        const qint64 n = size > 0 ? f.read(xml.data(), size) : 0;
+        if (n != size || f.error() != QFileDevice::NoError) {
             r.failure = cannotRead;
             return;
         }
+        const QString name = file.fileName().chopped(4);
+        QString why;
+        const std::optional<Parsed> parsed = parseList(xml, name, &why);
         r.entry = entryOf(parsed, name, file.filePath(), convert, why, &r.failure);
     }
 };

@@ -31,6 +31,12 @@ struct Parsed {
 // is not well-formed or holds what this reader cannot print as MAME would.
 std::optional<Parsed> parseList(const QByteArray &xml, const QString &name, QString *reason);
 
+// The two readers behind parseList, apart: the plain one gives up (nothing)
+// on any file it does not read exactly as expat does, which the expat one
+// then reads.
+std::optional<Parsed> parseListPlain(const QByteArray &xml, const QString &name);
+std::optional<Parsed> parseListExpat(const QByteArray &xml, const QString &name, QString *reason);
+
 // The list files of MAME's hash folders: each folder's NAME.xml files and the
 // members of the archives beside it (FOLDER.zip, FOLDER.7z), which MAME also
 // looks into.
