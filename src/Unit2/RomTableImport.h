@@ -20,7 +20,7 @@ public:
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
-    // Waits for the read and puts the file in place, as writeFed() does; the messages of what failed.
+    // Waits for the read and puts the file in place, as FedTable::writeBeside() does; the messages of what failed.
     QStringList writeBeside();
 
     struct Made; // the file written, ready to be put in place, or why there is none
