@@ -209,6 +209,22 @@ private slots:
         QVERIFY(!after.find("beta")->stale);
     }
 
+    // The ROM table is written while the catalogue is built, but it goes in
+    // place only after the catalogue: a catalogue that cannot be written
+    // leaves the old table, and nothing half-made beside it.
+    void romTableStaysWhenTheCatalogueCannotBeWritten()
+    {
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath(RomTable::fileName()), "the old table");
+        QVERIFY(QDir(dir.path()).mkdir("kestrelan.data")); // no file can be written there
+        const ImportRun::Outcome out = ImportRun::run(options(m_mame, dir.path(), false), nullptr);
+        QVERIFY(!out.ok);
+        QVERIFY2(out.messages.contains(QStringLiteral("リソースファイル書き込み失敗。")), qPrintable(out.messages.join('\n')));
+        QCOMPARE(TestUtil::readFile(dir.filePath(RomTable::fileName())), QByteArray("the old table"));
+        const QStringList left = QDir(dir.path()).entryList({"kestrelan.roms*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList{"kestrelan.roms"});
+    }
+
     void withoutSoftlistsOnlyListXmlRuns()
     {
         QTemporaryDir dir;
