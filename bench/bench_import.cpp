@@ -151,14 +151,20 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d: running MAME and the imports ...\n", round + 1);
         std::fflush(stdout);
-        const Timed x = timed(mame, {"-listxml"}, xml);
-        const Timed s = timed(mame, {"-listsoftware"}, sw);
+        // Each run starts with what the one before left to write on the
+        // disk written (-listsoftware's dump is 300 MB): no run is charged for another's.
+        auto settled = [&](const QString &program, const QStringList &args, const QString &out = QString()) {
+            timed(QStringLiteral("sync"), {});
+            return timed(program, args, out);
+        };
+        const Timed x = settled(mame, {"-listxml"}, xml);
+        const Timed s = settled(mame, {"-listsoftware"}, sw);
         const QString a = tmp.filePath(QStringLiteral("all%1").arg(round));
         const QString b = tmp.filePath(QStringLiteral("xml%1").arg(round));
-        const Timed ia = timed(tool, {"--dir", a, "import", "--mame", mame});
-        const Timed ua = timed(tool, {"--dir", a, "import", "--mame", mame});
-        const Timed ib = timed(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
-        const Timed fa = timed(tool, {"--dir", tmp.filePath(QStringLiteral("fallback%1").arg(round)), "import", "--mame", noHash});
+        const Timed ia = settled(tool, {"--dir", a, "import", "--mame", mame});
+        const Timed ua = settled(tool, {"--dir", a, "import", "--mame", mame});
+        const Timed ib = settled(tool, {"--dir", b, "import", "--mame", mame, "--no-softlist"});
+        const Timed fa = settled(tool, {"--dir", tmp.filePath(QStringLiteral("fallback%1").arg(round)), "import", "--mame", noHash});
         Timed w, pl;
         timeParse(round, w, pl);
         if (!(x.ok && s.ok && ia.ok && ua.ok && ib.ok && fa.ok && w.ok && pl.ok)) {
