@@ -67,80 +67,54 @@ QStringList markStaleBy(const QString &programDir, const QString &path)
 
 } // namespace
 
-struct Reader::Made {
+struct PendingTable::Made {
     explicit Made(const QString &path) : written(path) {}
     TextFile::PreparedFile written;
     bool ok = false;
     QString failure; // why there is no file to put in place
 };
 
-Reader::Reader(const QString &xmlPath, const QString &programDir)
-    : m_programDir(programDir), m_job(std::async(std::launch::async, [xmlPath, programDir] {
-          const QString path = tablePath(programDir);
-          auto made = std::make_shared<Made>(path);
-          made->failure = failureOf([&] {
-              // (the catalogue's parse makes the folder too, but may not have yet)
-              made->ok = QDir().mkpath(programDir) && RomTable::writeListXmlFile(xmlPath, made->written);
-          });
-          if (made->failure.isEmpty() && !made->ok)
-              made->failure = writeFailedMessage(path);
-          return made;
-      }))
-{
-}
-
-Reader::~Reader()
+PendingTable::~PendingTable()
 {
     if (m_job.valid())
         m_job.wait();
 }
 
-namespace {
-
-// Waits for JOB's file and puts it in place beside PROGRAMDIR's catalogue.
-QStringList putInPlace(std::future<std::shared_ptr<Reader::Made>> &job, const QString &programDir)
+void PendingTable::start(std::function<bool(TextFile::PreparedFile &)> write)
 {
-    const QString path = tablePath(programDir);
-    if (!job.valid())
-        return {writeFailedMessage(path)};
-    const std::shared_ptr<Reader::Made> made = job.get();
-    if (!made->ok)
-        return {made->failure};
-    if (!made->written.commit())
-        return {writeFailedMessage(path)};
-    return markStaleBy(programDir, path);
-}
-
-} // namespace
-
-QStringList Reader::writeBeside()
-{
-    return putInPlace(m_job, m_programDir);
-}
-
-FedTable::FedTable(const QString &xmlPath, const QString &programDir) : m_xmlPath(xmlPath), m_programDir(programDir) {}
-
-FedTable::~FedTable()
-{
-    if (m_job.valid())
-        m_job.wait();
-}
-
-void FedTable::startWriting()
-{
-    m_job = std::async(std::launch::async, [this] {
-        const QString path = tablePath(m_programDir);
-        auto made = std::make_shared<Reader::Made>(path);
-        made->failure = failureOf([&] { made->ok = m_feed.finish(m_xmlPath, made->written); });
+    m_job = std::async(std::launch::async, [path = tablePath(m_programDir), write = std::move(write)] {
+        auto made = std::make_shared<Made>(path);
+        made->failure = failureOf([&] { made->ok = write(made->written); });
         if (made->failure.isEmpty() && !made->ok)
             made->failure = writeFailedMessage(path);
         return made;
     });
 }
 
-QStringList FedTable::writeBeside()
+QStringList PendingTable::putInPlace()
 {
-    return putInPlace(m_job, m_programDir);
+    const QString path = tablePath(m_programDir);
+    if (!m_job.valid())
+        return {writeFailedMessage(path)};
+    const std::shared_ptr<Made> made = m_job.get();
+    if (!made->ok)
+        return {made->failure};
+    if (!made->written.commit())
+        return {writeFailedMessage(path)};
+    return markStaleBy(m_programDir, path);
+}
+
+Reader::Reader(const QString &xmlPath, const QString &programDir) : m_table(programDir)
+{
+    m_table.start([xmlPath, programDir](TextFile::PreparedFile &file) {
+        // (the catalogue's parse makes the folder too, but may not have yet)
+        return QDir().mkpath(programDir) && RomTable::writeListXmlFile(xmlPath, file);
+    });
+}
+
+void FedTable::startWriting()
+{
+    m_table.start([this](TextFile::PreparedFile &file) { return m_feed.finish(m_xmlPath, file); });
 }
 
 } // namespace RomTableImport
