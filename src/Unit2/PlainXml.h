@@ -350,6 +350,26 @@ private:
         return false; // any other entity: expat's answer depends on the document type
     }
 
+    // Past the character at the reader's place, a byte at or past 0x80;
+    // false where it is no character XML allows.
+    bool stepOverMultiByte()
+    {
+        const int n = multiByte();
+        m_p += n;
+        return n != 0;
+    }
+
+    // A CR at the reader's place in character data, with the LF after it
+    // when there is one: expat reports one LF for either.
+    void lineEndInText(bool wanted)
+    {
+        if (wanted)
+            m_handler.text("\n", 1);
+        ++m_p;
+        if (m_p < m_end && *m_p == '\n')
+            ++m_p;
+    }
+
     // Character data up to the next markup.
     bool text()
     {
@@ -383,17 +403,11 @@ private:
                 ++m_p;
             } else if (c == '\r') {
                 flush();
-                if (wanted)
-                    m_handler.text("\n", 1);
-                ++m_p;
-                if (m_p < m_end && *m_p == '\n')
-                    ++m_p;
+                lineEndInText(wanted);
                 run = m_p;
             } else if (uchar(c) >= 0x80) {
-                const int n = multiByte();
-                if (!n)
+                if (!stepOverMultiByte())
                     return false;
-                m_p += n;
             } else {
                 return false;
             }
@@ -423,17 +437,11 @@ private:
                 ++m_p;
             } else if (c == '\r') {
                 flush();
-                if (wanted)
-                    m_handler.text("\n", 1);
-                ++m_p;
-                if (m_p < m_end && *m_p == '\n')
-                    ++m_p;
+                lineEndInText(wanted);
                 run = m_p;
             } else if (uchar(c) >= 0x80) {
-                const int n = multiByte();
-                if (!n)
+                if (!stepOverMultiByte())
                     return false;
-                m_p += n;
             } else {
                 return false;
             }
@@ -457,10 +465,8 @@ private:
                 }
                 ++m_p;
             } else if (uchar(*m_p) >= 0x80) {
-                const int n = multiByte();
-                if (!n)
+                if (!stepOverMultiByte())
                     return false;
-                m_p += n;
             } else {
                 return false;
             }
