@@ -65,12 +65,11 @@ public:
         }
     }
 
+private:
+    static constexpr qsizetype kWindow = 64;
     // The line ends among the first min(AVAILABLE, 64) bytes at P, one bit
     // each; the 64 bytes must be readable.
     static quint64 lineEnds(const char *p, qsizetype available);
-
-private:
-    static constexpr qsizetype kWindow = 64;
     static int lowestBit(quint64 mask)
     {
 #if defined(_MSC_VER)

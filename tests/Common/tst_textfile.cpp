@@ -342,10 +342,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = dir.filePath("lines.txt");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        TestUtil::writeFile(path, bytes);
         auto expected = [&bytes](qsizetype from, qsizetype to) {
             QList<QByteArray> lines = bytes.mid(from, to - from).split('\n');
             if (lines.last().isEmpty())
