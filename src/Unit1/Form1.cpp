@@ -748,7 +748,7 @@ bool TForm1::FormShow()
     const QScreen *screen = QGuiApplication::primaryScreen();
     m_sw->applySettings(m_settings, geometry(), screen->geometry().width(),
                         screen->availableGeometry().y() + screen->availableGeometry().height());
-    m_sw->initInBackground(m_programDir);
+    m_sw->initAfterFirstPaint(m_programDir, ListView1->viewport());
     if (EnglishTitles)
         m_sw->updateLang(QStringLiteral("en"));
     m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));

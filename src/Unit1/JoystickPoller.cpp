@@ -1,4 +1,5 @@
 #include "Unit1/JoystickPoller.h"
+#include "Unit1/AfterFirstPaint.h"
 
 #include "Common/Settings.h"
 #include "Unit1/KeyboardRepeat.h"
@@ -106,7 +107,8 @@ JoystickPoller::JoystickPoller(QWidget *window, Settings &settings, QAbstractIte
     m_timer->setObjectName(QStringLiteral("JoyTimer"));
     m_timer->setInterval(kInterval);
     connect(m_timer, &QTimer::timeout, this, &JoystickPoller::poll);
-    m_timer->start();
+    // The first poll loads SDL: that waits until the game list is on screen.
+    AfterFirstPaint::run(gameList->viewport(), this, [this] { m_timer->start(); });
 }
 
 JoystickPoller::~JoystickPoller()

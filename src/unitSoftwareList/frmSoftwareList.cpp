@@ -1,5 +1,6 @@
 #include "unitSoftwareList/frmSoftwareList.h"
 
+#include "Unit1/AfterFirstPaint.h"
 #include "Unit1/WindowPlacement.h"
 
 #include "Common/BigReadHeap.h"
@@ -217,6 +218,7 @@ TfrmSoftwareList::~TfrmSoftwareList()
 void TfrmSoftwareList::stopLoading()
 {
     ++m_loadGeneration;
+    m_waiting = false;
     if (m_loader.joinable())
         m_loader.join();
 }
@@ -240,6 +242,22 @@ void TfrmSoftwareList::initInBackground(const QString &exeDir)
         QMetaObject::invokeMethod(
             this, [this, generation, content, error] { loaded(generation, std::move(*content), error); },
             Qt::QueuedConnection);
+    });
+}
+
+void TfrmSoftwareList::initAfterFirstPaint(const QString &exeDir, QWidget *painted)
+{
+    stopLoading();
+    m_available = false;
+    updateToggleAction();
+    m_waiting = true;
+    const int generation = m_loadGeneration;
+    AfterFirstPaint::run(painted, this, [this, exeDir, generation] {
+        // Not when another reading came meanwhile.
+        if (generation != m_loadGeneration)
+            return;
+        m_waiting = false;
+        initInBackground(exeDir);
     });
 }
 

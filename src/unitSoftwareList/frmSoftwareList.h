@@ -36,7 +36,11 @@ public:
     // shows at once: the lists come when read, and a machine chosen meanwhile
     // gets its lists then. A later init() or the window's end waits for it.
     void initInBackground(const QString &exeDir);
-    bool loading() const { return m_loader.joinable(); }
+    // initInBackground() once PAINTED has been first painted: at the start
+    // the reading keeps off the main window's way to its first frame. It
+    // counts as loading meanwhile.
+    void initAfterFirstPaint(const QString &exeDir, QWidget *painted);
+    bool loading() const { return m_waiting || m_loader.joinable(); }
     void setSoftlist(const QString &zip, bool forceUpdate);
     void updateLang(const QString &newLang);
     bool saveIni();
@@ -105,6 +109,8 @@ private:
     std::thread m_loader;
     // Raised by every init(): a reading begun before it is not adopted.
     int m_loadGeneration = 0;
+    // initAfterFirstPaint() waits for its paint.
+    bool m_waiting = false;
     QString m_pendingZip;
     std::vector<SoftwareList::Entry> m_entries;
     bool m_available = false;

@@ -63,6 +63,17 @@ QString currentName(const TfrmSoftwareList &w)
 
 } // namespace
 
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 class TestFrmSoftwareList : public QObject {
     Q_OBJECT
 
@@ -132,6 +143,65 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             TfrmSoftwareList w(dir.path());
             w.initInBackground(dir.path());
+        }
+    }
+
+    // At the program's start the reading waits for the main window's first
+    // paint: it counts as loading meanwhile, so a machine chosen before the
+    // paint still gets its lists; an init() before the paint wins over it.
+    void readsTheListsAfterTheFirstPaint()
+    {
+        QTemporaryDir dir, other;
+        makeLists(dir.path());
+        QVERIFY(QDir().mkpath(other.filePath("softlists")));
+        writeLines(other.filePath("softlists/_softlist.data"),
+                   {"nes\tOther carts\t1", "solo\t\tSolo\t\t1990\tX\tyes"});
+        TestUtil::writeFile(other.filePath("softlists/_master.csv"), "nes\tnes\r\n");
+        QAction toggle;
+        QAction delAll;
+        {
+            QWidget main;
+            main.resize(200, 100);
+            TfrmSoftwareList w(dir.path());
+            w.bindActions(&toggle, &delAll);
+            w.initAfterFirstPaint(dir.path(), &main);
+            QVERIFY(w.loading());
+            QVERIFY(!toggle.isEnabled());
+            w.setSoftlist("famicom", false);
+            // Nothing is read while the window waits to be painted.
+            QCoreApplication::processEvents();
+            QVERIFY(w.loading());
+            QVERIFY(!w.softlistAvailable());
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QTRY_VERIFY(w.softlistAvailable());
+            QVERIFY(!w.loading());
+            QVERIFY(toggle.isEnabled());
+            QCOMPARE(w.lastZip(), QStringLiteral("famicom"));
+            QCOMPARE(shownNames(w), (QStringList{"castle", "zeta", "abcman", "mid"}));
+        }
+        {
+            QWidget main;
+            TfrmSoftwareList w(dir.path());
+            w.initAfterFirstPaint(dir.path(), &main);
+            QVERIFY(w.init(other.path()));
+            QVERIFY(!w.loading());
+            PaintCounter painted(&main);
+            main.show();
+            QTRY_VERIFY(painted.count > 0);
+            // What was queued behind the paint has run: the lists stay the ones init() read.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(!w.loading());
+            w.setSoftlist("nes", false);
+            QCOMPARE(shownNames(w), (QStringList{"solo"}));
+        }
+        {
+            // A window that is never painted: the lists come all the same.
+            QWidget main;
+            TfrmSoftwareList w(dir.path());
+            w.initAfterFirstPaint(dir.path(), &main);
+            QTRY_VERIFY_WITH_TIMEOUT(w.softlistAvailable(), 10000);
         }
     }
 
