@@ -751,7 +751,7 @@ bool TForm1::FormShow()
     m_sw->initAfterFirstPaint(m_programDir, ListView1->viewport());
     if (EnglishTitles)
         m_sw->updateLang(QStringLiteral("en"));
-    m_command->LoadCommandDat(m_library.filePath(m_settings.datDirectory));
+    m_command->LoadCommandDatAfterFirstPaint(m_library.filePath(m_settings.datDirectory), ListView1->viewport());
     m_command->applySettings(m_settings, geometry().top());
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));
     SetSortMark(m_library.list.sortKeys()[0]);

@@ -252,6 +252,13 @@ bool CommandReader::LoadCommandDat(const QString &datDir, const QString &program
     return true;
 }
 
+void CommandReader::adopt(CommandDat dat, bool loaded)
+{
+    currentIndex = -1;
+    m_dat = std::move(dat);
+    datLoaded = loaded;
+}
+
 CommandReader::Step CommandReader::LoadCommand(const QString &zipName, const QString &zipMaster, QString &entry)
 {
     if (zipName.isEmpty()) {

@@ -77,6 +77,8 @@ public:
 
     // Loads command.dat from DATDIR or PROGRAMDIR; false when neither has one.
     bool LoadCommandDat(const QString &datDir, const QString &programDir);
+    // A command.dat read elsewhere (on another thread): LOADED as LoadCommandDat() would answer.
+    void adopt(CommandDat dat, bool loaded);
     // What the viewer must do for the selected game; ENTRY gets the text to show.
     Step LoadCommand(const QString &zipName, const QString &zipMaster, QString &entry);
     // The section to select among COUNT sections (consumes initialIndex when it applies).

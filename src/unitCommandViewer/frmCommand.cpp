@@ -1,5 +1,6 @@
 #include "unitCommandViewer/frmCommand.h"
 
+#include "Unit1/AfterFirstPaint.h"
 #include "Unit1/WindowPlacement.h"
 
 #include "Common/Settings.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -21,6 +23,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace {
 
@@ -119,16 +123,71 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     CommandRenderer::iconStrip();
 }
 
-TfrmCommand::~TfrmCommand() = default;
+TfrmCommand::~TfrmCommand()
+{
+    stopLoading();
+}
+
+void TfrmCommand::stopLoading()
+{
+    ++m_loadGeneration;
+    m_loading = false;
+    if (m_loader.joinable())
+        m_loader.join();
+}
 
 void TfrmCommand::LoadCommandDat(const QString &datDir)
 {
+    stopLoading();
     if (!m_reader.LoadCommandDat(datDir, m_programDir))
         ShowEntry(QString());
 }
 
+void TfrmCommand::LoadCommandDatAfterFirstPaint(const QString &datDir, QWidget *painted)
+{
+    stopLoading();
+    m_reader.adopt(CommandDat(), false);
+    m_loading = true;
+    m_pendingZip.clear();
+    m_pendingMaster.clear();
+    const int generation = m_loadGeneration;
+    const QString path = CommandDat::locate(datDir, m_programDir);
+    AfterFirstPaint::run(painted, this, [this, generation, path] {
+        if (generation != m_loadGeneration)
+            return;
+        m_loader = std::thread([this, generation, path] {
+            auto dat = std::make_shared<CommandDat>();
+            const bool loaded = !path.isEmpty() && dat->load(path);
+            // Delivered on the window's thread; the window waits for this thread before it goes.
+            QMetaObject::invokeMethod(
+                this, [this, generation, dat, loaded] { datRead(generation, std::move(*dat), loaded); },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void TfrmCommand::datRead(int generation, CommandDat dat, bool loaded)
+{
+    if (generation != m_loadGeneration)
+        return;
+    if (m_loader.joinable())
+        m_loader.join();
+    m_loading = false;
+    m_reader.adopt(std::move(dat), loaded);
+    if (!loaded)
+        ShowEntry(QString());
+    else if (!m_pendingZip.isEmpty())
+        LoadCommand(m_pendingZip, m_pendingMaster);
+    m_pendingZip.clear();
+    m_pendingMaster.clear();
+}
+
 void TfrmCommand::LoadCommand(const QString &zipName, const QString &zipMaster)
 {
+    if (m_loading) {
+        m_pendingZip = zipName;
+        m_pendingMaster = zipMaster;
+    }
     QString entry;
     switch (m_reader.LoadCommand(zipName, zipMaster, entry)) {
     case CommandReader::Step::Nothing:

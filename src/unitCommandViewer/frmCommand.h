@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <thread>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,12 @@ public:
 
     // Reads command.dat from DATDIR, else from the program folder.
     void LoadCommandDat(const QString &datDir);
+    // The same reading on a thread of its own, begun once PAINTED has first
+    // been painted (at the start: off the main window's way to its first
+    // frame). The game chosen meanwhile gets its entry when the file is in;
+    // a LoadCommandDat() meanwhile wins over it.
+    void LoadCommandDatAfterFirstPaint(const QString &datDir, QWidget *painted);
+    bool loadingDat() const { return m_loading; }
     // Shows the entry of the selected game (or its master's); both empty: no game.
     void LoadCommand(const QString &zipName, const QString &zipMaster);
     // Fills the section list from an entry text; an empty text clears the viewer.
@@ -70,8 +78,17 @@ private:
     void setPicture(const QImage &image);
     int screenRight() const;
 
+    void stopLoading();
+    void datRead(int generation, CommandDat dat, bool loaded);
+
     QString m_programDir;
     CommandReader m_reader;
+    // The background reading: its thread, its number (a later reading or
+    // the window's end makes it stale) and the game chosen meanwhile.
+    std::thread m_loader;
+    int m_loadGeneration = 0;
+    bool m_loading = false;
+    QString m_pendingZip, m_pendingMaster;
     QStringList m_commands;
     QImage m_picture;
     bool partialUpdate = false;

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -53,6 +54,7 @@ private slots:
     void settingsRoundTrip();
     void toggleAction();
     void noFile();
+    void readsAfterTheFirstPaint();
 };
 
 void TstFrmCommand::fixtureFileSections()
@@ -324,6 +326,61 @@ void TstFrmCommand::noFile()
     v.LoadCommand("pacman", "puckman");
     QCOMPARE(v.cmbCommandType->count(), 0);
     QCOMPARE(v.currentIndex(), -1);
+}
+
+
+// At the program's start command.dat is read once the main window has been
+// painted, on a thread of its own: the game chosen meanwhile gets its entry
+// when the file is in, and a reading begun later wins over it.
+void TstFrmCommand::readsAfterTheFirstPaint()
+{
+    QTemporaryDir program, other;
+    QVERIFY(CommandFixture::write(program.filePath("dats/command.dat")));
+    TestUtil::writeFile(other.filePath("dats/command.dat"), "$info=skyraid\n$cmd\nOnly\n$end\n");
+    {
+        QWidget main;
+        main.resize(200, 100);
+        TfrmCommand v(program.path());
+        v.LoadCommandDatAfterFirstPaint(program.filePath("dats"), &main);
+        QVERIFY(v.loadingDat());
+        v.LoadCommand("brawlersh", "brawlers");
+        QCoreApplication::processEvents();
+        // Nothing is read before the paint.
+        QVERIFY(v.loadingDat());
+        QVERIFY(!v.datLoaded());
+        QCOMPARE(v.cmbCommandType->count(), 0);
+        main.show();
+        QTRY_VERIFY(!v.loadingDat());
+        QVERIFY(v.datLoaded());
+        QCOMPARE(v.cmbCommandType->itemText(1), QString("Hack Moves"));
+        QVERIFY(v.picture().width() > 0);
+    }
+    {
+        QWidget main;
+        TfrmCommand v(program.path());
+        v.LoadCommandDatAfterFirstPaint(program.filePath("dats"), &main);
+        v.LoadCommandDat(other.filePath("dats"));
+        QVERIFY(!v.loadingDat());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        v.LoadCommand("skyraid", "skyraid");
+        QCOMPARE(v.cmbCommandType->count(), 1);
+        QCOMPARE(v.cmbCommandType->itemText(0), QString("Only"));
+    }
+    {
+        // No file: the viewer stays empty; the window may go while it waits.
+        QTemporaryDir empty;
+        QWidget main;
+        TfrmCommand v(empty.path());
+        v.LoadCommandDatAfterFirstPaint(empty.filePath("dats"), &main);
+        main.show();
+        QTRY_VERIFY(!v.loadingDat());
+        QVERIFY(!v.datLoaded());
+        TfrmCommand gone(program.path());
+        gone.LoadCommandDatAfterFirstPaint(program.filePath("dats"), &main);
+    }
 }
 
 QTEST_MAIN(TstFrmCommand)
