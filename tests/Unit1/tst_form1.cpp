@@ -345,6 +345,8 @@ private slots:
             QAction *toggle = f.action("actVCommand");
             QVERIFY(toggle->isEnabled());
             QTRY_VERIFY(viewer->isVisible()); // shown by default
+            // The move list is read once the game list has been painted.
+            QTRY_VERIFY(!viewer->loadingDat());
             QCOMPARE(toggle->text(), QStringLiteral("コマンドビューアを閉じる"));
             QCOMPARE(toggle->shortcut(), QKeySequence(Qt::Key_F6));
             f.ListView1->setCurrentIndex(f.ListView1->model()->index(f.gameList().rowOfZip("galaga"), 0));
@@ -385,8 +387,9 @@ private slots:
         QCOMPARE(viewer->size(), QSize(400, 500));
         QVERIFY(viewer->chkP2->isChecked());
         QVERIFY(!viewer->chkAlwaysOnTop->isChecked());
-        // The stored section opens the first entry that has it.
+        // The stored section opens the first entry that has it, once the file is in.
         QCOMPARE(g.CurrentZip, QString("pacman"));
+        QTRY_VERIFY(!viewer->loadingDat());
         QCOMPARE(viewer->cmbCommandType->currentIndex(), 1);
         g.action("actVCommand")->trigger();
         QTRY_VERIFY(viewer->isVisible());
