@@ -77,7 +77,7 @@ int Library::loadCatalogue(Report &report)
     return report.result;
 }
 
-Library::Report Library::start(Settings &settings)
+Library::Report Library::start(Settings &settings, Dats dats)
 {
     Report report;
     readMess(report);
@@ -91,7 +91,8 @@ Library::Report Library::start(Settings &settings)
     SettingsFile::LoadSettings(m_dir, settings);
     readVersions(settings, report);
     TitleList::ReadTitleList(catalogue, m_dir);
-    loadDats(settings);
+    if (dats == Dats::Now)
+        loadDats(settings);
     catalogue.BuildZipIndex();
     SettingsFile::applyStoredFlags(catalogue, settings.romTemp, settings.sampleTemp);
     hide.BuildHideSubsets(catalogue, mess);
@@ -146,8 +147,24 @@ Library::Report Library::reload(const Settings &settings)
 
 void Library::loadDats(const Settings &settings)
 {
-    dats.LoadMameInfoDat(m_dir, settings.datDirectory, settings.langDirectory);
-    dats.LoadHistoryDat(m_dir, settings.datDirectory, settings.langDirectory);
+    ++m_datTicket;
+    dats = readDats(m_dir, settings.datDirectory, settings.langDirectory);
+}
+
+DatTables Library::readDats(const QString &programDir, const QString &datDir, const QString &langDir)
+{
+    DatTables read;
+    read.LoadMameInfoDat(programDir, datDir, langDir);
+    read.LoadHistoryDat(programDir, datDir, langDir);
+    return read;
+}
+
+bool Library::adoptDats(DatTables read, int ticket)
+{
+    if (ticket != m_datTicket)
+        return false;
+    dats = std::move(read);
+    return true;
 }
 
 void Library::rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report)

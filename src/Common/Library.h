@@ -39,7 +39,9 @@ public:
     // the scan flags, the hide subsets and the list's keys, in that order.
     // Throws TextFile::ReadError when the catalogue or the settings file
     // cannot be read at all.
-    Report start(Settings &settings);
+    // With LATER the dat files are left for readDats() and adoptDats().
+    enum class Dats { Now, Later };
+    Report start(Settings &settings, Dats dats = Dats::Now);
 
     // After an import wrote a new catalogue: reads it, then the titles (the
     // message catalogues when there is no title list), carries the scan flags
@@ -57,6 +59,12 @@ public:
 
     // history.dat and mameinfo.dat from the folders of the settings.
     void loadDats(const Settings &settings);
+    // The same files read apart from the library (on another thread), and
+    // taken in with the ticket that was current when the reading began: a
+    // loadDats() since then makes it stale, and it is dropped (false).
+    static DatTables readDats(const QString &programDir, const QString &datDir, const QString &langDir);
+    int datTicket() const { return m_datTicket; }
+    bool adoptDats(DatTables read, int ticket);
     // After the cloud update saved new files: the title list, version.ini
     // and, when it was replaced, mess.flt with the hide subsets.
     void rereadCloudFiles(const Settings &settings, bool messUpdated, Report &report);
@@ -84,4 +92,5 @@ private:
     void readVersions(const Settings &settings, Report &report);
 
     QString m_dir;
+    int m_datTicket = 0;
 };

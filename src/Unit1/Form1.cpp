@@ -726,7 +726,8 @@ bool TForm1::FormShow()
     forgetCatalogue();
     Starting = true;
     m_snap->setActive(false);
-    const Library::Report report = m_library.start(m_settings);
+    // The dat files are read once the window is on screen.
+    const Library::Report report = m_library.start(m_settings, Library::Dats::Later);
     m_model->reload();
     if (!report.ok()) {
         Starting = false;
@@ -751,6 +752,7 @@ bool TForm1::FormShow()
     m_sw->initAfterFirstPaint(m_programDir, ListView1->viewport());
     if (EnglishTitles)
         m_sw->updateLang(QStringLiteral("en"));
+    m_dat->readAfterFirstPaint(ListView1->viewport(), m_library, m_settings);
     m_command->LoadCommandDatAfterFirstPaint(m_library.filePath(m_settings.datDirectory), ListView1->viewport());
     m_command->applySettings(m_settings, geometry().top());
     action("actEng")->setIcon(Icons::main(EnglishTitles ? Icons::EnglishTitles : Icons::JapaneseTitles));

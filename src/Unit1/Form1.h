@@ -91,6 +91,7 @@ public:
     TfrmSoftwareList *softwareList() const { return m_sw; }
     WindowSnapper *snapper() const { return m_snap; }
     TfrmCommand *commandViewer() const { return m_command; }
+    DatTextView *datText() const { return m_dat; }
     TfrmHttp *cloudDialog() const { return m_http; }
     MameOriginBar *mameOriginBar() const { return m_origin; }
     TfrmRomAudit *romAudit() const { return m_audit; }

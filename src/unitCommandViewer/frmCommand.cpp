@@ -348,7 +348,11 @@ void TfrmCommand::gatherSettings(Settings &s) const
     s.cvAutoResize = chkAutoResize->isChecked();
     s.cvZenToHan = chkZentoHan->isChecked();
     s.cvAlwaysOnTop = chkAlwaysOnTop->isChecked();
-    s.cvIndex = cmbCommandType->count() > 0 ? cmbCommandType->currentIndex() : -1;
+    // Closed before the file was in: the stored section stays for the next start.
+    if (cmbCommandType->count() > 0)
+        s.cvIndex = cmbCommandType->currentIndex();
+    else
+        s.cvIndex = m_loading ? m_reader.initialIndex : -1;
 }
 
 void TfrmCommand::bindAction(QAction *actVCommand)

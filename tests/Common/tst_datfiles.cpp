@@ -1,4 +1,6 @@
 #include "Common/DatFiles.h"
+#include "Common/Library.h"
+#include "Common/Settings.h"
 #include "TestUtil.h"
 
 #include <QTemporaryDir>
@@ -209,6 +211,25 @@ private slots:
         t.LoadHistoryDat(tmp.path(), "dats", "lang");
         QVERIFY(t.history.empty());
         QCOMPARE(t.FindHistory("a"), QString());
+    }
+
+    // The files read apart (on another thread at the start) are taken in
+    // only while the library has not read them itself since the reading began.
+    void readApartIsTakenUnlessReadSinceThen()
+    {
+        QTemporaryDir tmp;
+        TestUtil::writeFile(tmp.filePath("dats/history.dat"), lines({"$info=a", "$bio", "old", "$end"}));
+        Library library(tmp.path());
+        Settings settings;
+        settings.datDirectory = "dats";
+        const int ticket = library.datTicket();
+        DatTables read = Library::readDats(tmp.path(), "dats", "lang");
+        TestUtil::writeFile(tmp.filePath("dats/history.dat"), lines({"$info=a", "$bio", "new", "$end"}));
+        library.loadDats(settings);
+        QVERIFY(!library.adoptDats(std::move(read), ticket));
+        QCOMPARE(library.dats.FindHistory("a"), QString("new\r\n\r\n"));
+        QVERIFY(library.adoptDats(Library::readDats(tmp.path(), "nowhere", "lang"), library.datTicket()));
+        QVERIFY(library.dats.history.empty());
     }
 
     void binaryGarbageNeverCrashes()

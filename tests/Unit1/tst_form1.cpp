@@ -630,6 +630,8 @@ private slots:
                 TForm1 f(dir.path());
                 f.show();
                 QVERIFY(f.FormShow());
+                // The move list comes after the first paint, and the viewer may resize to it.
+                QTRY_VERIFY(!f.commandViewer()->loadingDat());
                 const QList<QWidget *> windows{&f, f.softwareList(), f.commandViewer()};
                 for (QWidget *w : windows)
                     QTRY_VERIFY_WITH_TIMEOUT(framed(w), 20000);

@@ -2,6 +2,7 @@
 #include "Common/Screenshot.h"
 #include "TestUtil.h"
 #include "support/WindowTestUtil.h"
+#include "Unit1/DatTextView.h"
 #include "Unit1/Form1.h"
 #include "Unit1/GameTableView.h"
 #include "Unit1/LaunchController.h"
@@ -177,6 +178,12 @@ private slots:
         QVERIFY(f.FormShow());
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         ScreenshotController *shots = f.screenshots();
+        // The dat files come once the window is painted, and the memo follows.
+        QTRY_VERIFY(!f.datText()->reading());
+        QString shown = f.library().dats.memoText(f.catalogue(), f.CurrentIndex);
+        shown.replace("\r\n", "\n");
+        QVERIFY(shown != "\n\n\n");
+        QCOMPARE(f.Memo1->toPlainText(), shown);
 
         QVERIFY(select(f, "galaga"));
         QCOMPARE(f.Memo1->toPlainText(), QString("Galaga history\n\n\n"));

@@ -343,8 +343,13 @@ void TstFrmCommand::readsAfterTheFirstPaint()
         TfrmCommand v(program.path());
         v.LoadCommandDatAfterFirstPaint(program.filePath("dats"), &main);
         QVERIFY(v.loadingDat());
+        v.setInitialIndex(2);
         v.LoadCommand("brawlersh", "brawlers");
         QCoreApplication::processEvents();
+        // Closed now, the stored section would stay.
+        Settings early;
+        v.gatherSettings(early);
+        QCOMPARE(early.cvIndex, 2);
         // Nothing is read before the paint.
         QVERIFY(v.loadingDat());
         QVERIFY(!v.datLoaded());
