@@ -47,6 +47,13 @@ void makeLists(const QString &dir)
                         "fds\tfamicom_flop\r\nnes\tnes\r\nnespal\tnes\r\n");
 }
 
+// Another folder's lists: "nes" with one item of its own.
+void makeOtherLists(const QString &dir)
+{
+    writeLines(QDir(dir).filePath("softlists/_softlist.data"), {"nes\tOther carts\t1", "solo\t\tSolo\t\t1990\tX\tyes"});
+    TestUtil::writeFile(QDir(dir).filePath("softlists/_master.csv"), "nes\tnes\r\n");
+}
+
 QStringList shownNames(const TfrmSoftwareList &w)
 {
     QStringList out;
@@ -99,10 +106,7 @@ private slots:
     {
         QTemporaryDir dir, other;
         makeLists(dir.path());
-        QVERIFY(QDir().mkpath(other.filePath("softlists")));
-        writeLines(other.filePath("softlists/_softlist.data"),
-                   {"nes\tOther carts\t1", "solo\t\tSolo\t\t1990\tX\tyes"});
-        TestUtil::writeFile(other.filePath("softlists/_master.csv"), "nes\tnes\r\n");
+        makeOtherLists(other.path());
         QAction toggle;
         QAction delAll;
         {
@@ -153,10 +157,7 @@ private slots:
     {
         QTemporaryDir dir, other;
         makeLists(dir.path());
-        QVERIFY(QDir().mkpath(other.filePath("softlists")));
-        writeLines(other.filePath("softlists/_softlist.data"),
-                   {"nes\tOther carts\t1", "solo\t\tSolo\t\t1990\tX\tyes"});
-        TestUtil::writeFile(other.filePath("softlists/_master.csv"), "nes\tnes\r\n");
+        makeOtherLists(other.path());
         QAction toggle;
         QAction delAll;
         {
