@@ -3,15 +3,12 @@
 #include "Common/DatFiles.h"
 #include "Common/Library.h"
 #include "Common/Settings.h"
-#include "Unit1/AfterFirstPaint.h"
 #include "Unit1/FontValues.h"
 
 #include <QAction>
 #include <QFontDialog>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 
-#include <memory>
 
 DatTextView::DatTextView(const Catalogue &catalogue, const DatTables &dats, Settings &settings,
                          QPlainTextEdit *memo, QAction *fontAction, QObject *parent)
@@ -21,39 +18,16 @@ DatTextView::DatTextView(const Catalogue &catalogue, const DatTables &dats, Sett
     connect(fontAction, &QAction::triggered, this, &DatTextView::actHistoryFontExecute);
 }
 
-DatTextView::~DatTextView()
-{
-    if (m_reader.joinable())
-        m_reader.join();
-}
-
 void DatTextView::readAfterFirstPaint(QWidget *painted, Library &library, const Settings &settings)
 {
     const int ticket = library.datTicket();
     const QString dir = library.programDir(), datDir = settings.datDirectory, langDir = settings.langDirectory;
-    m_reading = true;
-    AfterFirstPaint::run(painted, this, [this, &library, ticket, dir, datDir, langDir] {
-        if (library.datTicket() != ticket) {
-            m_reading = false;
-            return;
-        }
-        if (m_reader.joinable())
-            m_reader.join();
-        m_reader = std::thread([this, &library, ticket, dir, datDir, langDir] {
-            auto read = std::make_shared<DatTables>(Library::readDats(dir, datDir, langDir));
-            // Delivered on the window's thread; this view waits for the thread before it goes.
-            QMetaObject::invokeMethod(
-                this,
-                [this, &library, ticket, read] {
-                    if (m_reader.joinable())
-                        m_reader.join();
-                    m_reading = false;
-                    if (library.adoptDats(std::move(*read), ticket))
-                        ShowDatText(m_record);
-                },
-                Qt::QueuedConnection);
+    m_read.startAfterFirstPaint(
+        painted, [dir, datDir, langDir] { return Library::readDats(dir, datDir, langDir); },
+        [this, &library, ticket](DatTables read) {
+            if (library.adoptDats(std::move(read), ticket))
+                ShowDatText(m_record);
         });
-    });
 }
 
 void DatTextView::show(int record, Selection::Source source)

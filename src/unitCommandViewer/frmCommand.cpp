@@ -1,6 +1,5 @@
 #include "unitCommandViewer/frmCommand.h"
 
-#include "Unit1/AfterFirstPaint.h"
 #include "Unit1/WindowPlacement.h"
 
 #include "Common/Settings.h"
@@ -13,7 +12,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -24,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <memory>
 
 namespace {
 
@@ -123,58 +120,35 @@ TfrmCommand::TfrmCommand(const QString &programDir, QWidget *parent)
     CommandRenderer::iconStrip();
 }
 
-TfrmCommand::~TfrmCommand()
-{
-    stopLoading();
-}
-
-void TfrmCommand::stopLoading()
-{
-    ++m_loadGeneration;
-    m_loading = false;
-    if (m_loader.joinable())
-        m_loader.join();
-}
+TfrmCommand::~TfrmCommand() = default;
 
 void TfrmCommand::LoadCommandDat(const QString &datDir)
 {
-    stopLoading();
+    m_read.cancel();
     if (!m_reader.LoadCommandDat(datDir, m_programDir))
         ShowEntry(QString());
 }
 
 void TfrmCommand::LoadCommandDatAfterFirstPaint(const QString &datDir, QWidget *painted)
 {
-    stopLoading();
     m_reader.adopt(CommandDat(), false);
-    m_loading = true;
     m_pendingZip.clear();
     m_pendingMaster.clear();
-    const int generation = m_loadGeneration;
     const QString path = CommandDat::locate(datDir, m_programDir);
-    AfterFirstPaint::run(painted, this, [this, generation, path] {
-        if (generation != m_loadGeneration)
-            return;
-        m_loader = std::thread([this, generation, path] {
-            auto dat = std::make_shared<CommandDat>();
-            const bool loaded = !path.isEmpty() && dat->load(path);
-            // Delivered on the window's thread; the window waits for this thread before it goes.
-            QMetaObject::invokeMethod(
-                this, [this, generation, dat, loaded] { datRead(generation, std::move(*dat), loaded); },
-                Qt::QueuedConnection);
-        });
-    });
+    m_read.startAfterFirstPaint(
+        painted,
+        [path] {
+            DatRead read;
+            read.loaded = !path.isEmpty() && read.dat.load(path);
+            return read;
+        },
+        [this](DatRead read) { datRead(std::move(read)); });
 }
 
-void TfrmCommand::datRead(int generation, CommandDat dat, bool loaded)
+void TfrmCommand::datRead(DatRead read)
 {
-    if (generation != m_loadGeneration)
-        return;
-    if (m_loader.joinable())
-        m_loader.join();
-    m_loading = false;
-    m_reader.adopt(std::move(dat), loaded);
-    if (!loaded)
+    m_reader.adopt(std::move(read.dat), read.loaded);
+    if (!read.loaded)
         ShowEntry(QString());
     else if (!m_pendingZip.isEmpty())
         LoadCommand(m_pendingZip, m_pendingMaster);
@@ -184,7 +158,7 @@ void TfrmCommand::datRead(int generation, CommandDat dat, bool loaded)
 
 void TfrmCommand::LoadCommand(const QString &zipName, const QString &zipMaster)
 {
-    if (m_loading) {
+    if (m_read.busy()) {
         m_pendingZip = zipName;
         m_pendingMaster = zipMaster;
     }
@@ -352,7 +326,7 @@ void TfrmCommand::gatherSettings(Settings &s) const
     if (cmbCommandType->count() > 0)
         s.cvIndex = cmbCommandType->currentIndex();
     else
-        s.cvIndex = m_loading ? m_reader.initialIndex : -1;
+        s.cvIndex = m_read.busy() ? m_reader.initialIndex : -1;
 }
 
 void TfrmCommand::bindAction(QAction *actVCommand)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Unit1/BackgroundRead.h"
 #include "unitCommandViewer/CommandDat.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
-#include <thread>
 
 class QAction;
 class QCheckBox;
@@ -33,7 +33,7 @@ public:
     // frame). The game chosen meanwhile gets its entry when the file is in;
     // a LoadCommandDat() meanwhile wins over it.
     void LoadCommandDatAfterFirstPaint(const QString &datDir, QWidget *painted);
-    bool loadingDat() const { return m_loading; }
+    bool loadingDat() const { return m_read.busy(); }
     // Shows the entry of the selected game (or its master's); both empty: no game.
     void LoadCommand(const QString &zipName, const QString &zipMaster);
     // Fills the section list from an entry text; an empty text clears the viewer.
@@ -78,20 +78,21 @@ private:
     void setPicture(const QImage &image);
     int screenRight() const;
 
-    void stopLoading();
-    void datRead(int generation, CommandDat dat, bool loaded);
+    struct DatRead {
+        CommandDat dat;
+        bool loaded = false;
+    };
+    void datRead(DatRead read);
 
     QString m_programDir;
     CommandReader m_reader;
-    // The background reading: its thread, its number (a later reading or
-    // the window's end makes it stale) and the game chosen meanwhile.
-    std::thread m_loader;
-    int m_loadGeneration = 0;
-    bool m_loading = false;
+    // The game chosen while the file is read in the background.
     QString m_pendingZip, m_pendingMaster;
     QStringList m_commands;
     QImage m_picture;
     bool partialUpdate = false;
+    // Kept last: gone (and its thread waited for) before the rest.
+    BackgroundRead<DatRead> m_read{this};
     // Placed flush with the screen's right edge before the window manager's
     // frame was known: put flush again once it is, the first time it moves.
 };

@@ -1,6 +1,5 @@
 #include "unitSoftwareList/frmSoftwareList.h"
 
-#include "Unit1/AfterFirstPaint.h"
 #include "Unit1/WindowPlacement.h"
 
 #include "Common/BigReadHeap.h"
@@ -210,68 +209,53 @@ TfrmSoftwareList::TfrmSoftwareList(const QString &programDir, QWidget *parent)
     RefreshList();
 }
 
-TfrmSoftwareList::~TfrmSoftwareList()
+TfrmSoftwareList::~TfrmSoftwareList() = default;
+
+namespace {
+
+// The lists as read on the reading's thread.
+std::function<TfrmSoftwareList::Read()> readerOf(const QString &exeDir)
 {
-    stopLoading();
+    return [exeDir] {
+        reserveThreadHeap(std::size_t(24) << 20);
+        TfrmSoftwareList::Read read;
+        read.content = SoftwareLists::read(exeDir, &read.error);
+        return read;
+    };
 }
 
-void TfrmSoftwareList::stopLoading()
-{
-    ++m_loadGeneration;
-    m_waiting = false;
-    if (m_loader.joinable())
-        m_loader.join();
-}
+} // namespace
 
-void TfrmSoftwareList::initInBackground(const QString &exeDir)
+void TfrmSoftwareList::beginReading()
 {
-    stopLoading();
+    m_read.cancel();
     if (m_data.loaded()) {
         setSoftlist(QString(), false);
         saveIni();
     }
     m_available = false;
     updateToggleAction();
-    const int generation = m_loadGeneration;
-    m_loader = std::thread([this, exeDir, generation] {
-        reserveThreadHeap(std::size_t(24) << 20);
-        QString error;
-        auto content = std::make_shared<std::optional<SoftwareLists::Content>>(SoftwareLists::read(exeDir, &error));
-        // Delivered on the window's thread; dropped with the window, which
-        // waits for this thread before it goes.
-        QMetaObject::invokeMethod(
-            this, [this, generation, content, error] { loaded(generation, std::move(*content), error); },
-            Qt::QueuedConnection);
-    });
+}
+
+void TfrmSoftwareList::initInBackground(const QString &exeDir)
+{
+    beginReading();
+    m_read.start(readerOf(exeDir), [this](Read read) { loaded(std::move(read)); });
 }
 
 void TfrmSoftwareList::initAfterFirstPaint(const QString &exeDir, QWidget *painted)
 {
-    stopLoading();
-    m_available = false;
-    updateToggleAction();
-    m_waiting = true;
-    const int generation = m_loadGeneration;
-    AfterFirstPaint::run(painted, this, [this, exeDir, generation] {
-        // Not when another reading came meanwhile.
-        if (generation != m_loadGeneration)
-            return;
-        m_waiting = false;
-        initInBackground(exeDir);
-    });
+    beginReading();
+    m_read.startAfterFirstPaint(painted, readerOf(exeDir), [this](Read read) { loaded(std::move(read)); });
 }
 
-void TfrmSoftwareList::loaded(int generation, std::optional<SoftwareLists::Content> content, const QString &error)
+void TfrmSoftwareList::loaded(Read read)
 {
-    if (generation != m_loadGeneration)
-        return;
-    if (m_loader.joinable())
-        m_loader.join();
-    if (!error.isEmpty())
-        showMessage(error);
-    if (content)
-        m_data.adopt(std::move(*content));
-    m_available = content.has_value();
+    if (!read.error.isEmpty())
+        showMessage(read.error);
+    if (read.content)
+        m_data.adopt(std::move(*read.content));
+    m_available = read.content.has_value();
     updateToggleAction();
     const QString zip = std::exchange(m_pendingZip, QString());
     if (!zip.isEmpty())
@@ -281,7 +265,7 @@ void TfrmSoftwareList::loaded(int generation, std::optional<SoftwareLists::Conte
 
 bool TfrmSoftwareList::init(const QString &exeDir)
 {
-    stopLoading();
+    m_read.cancel();
     m_pendingZip.clear();
     m_available = false;
     QString error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit1/BackgroundRead.h"
 #include "unitSoftwareList/SoftwareLists.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class QAction;
@@ -40,7 +40,12 @@ public:
     // the reading keeps off the main window's way to its first frame. It
     // counts as loading meanwhile.
     void initAfterFirstPaint(const QString &exeDir, QWidget *painted);
-    bool loading() const { return m_waiting || m_loader.joinable(); }
+    bool loading() const { return m_read.busy(); }
+    // What a reading on its thread gives.
+    struct Read {
+        std::optional<SoftwareLists::Content> content;
+        QString error;
+    };
     void setSoftlist(const QString &zip, bool forceUpdate);
     void updateLang(const QString &newLang);
     bool saveIni();
@@ -101,16 +106,11 @@ private:
     void chkAlwaysOnTopClick(bool on);
     void updateToggleAction();
     void setPanel(int panel, const QString &text);
-    void stopLoading();
-    void loaded(int generation, std::optional<SoftwareLists::Content> content, const QString &error);
+    void beginReading();
+    void loaded(Read read);
 
     QString m_dir;
     SoftwareLists m_data;
-    std::thread m_loader;
-    // Raised by every init(): a reading begun before it is not adopted.
-    int m_loadGeneration = 0;
-    // initAfterFirstPaint() waits for its paint.
-    bool m_waiting = false;
     QString m_pendingZip;
     std::vector<SoftwareList::Entry> m_entries;
     bool m_available = false;
@@ -127,4 +127,6 @@ private:
     QAction *m_toggle = nullptr;
     QAction *m_delAllCfg = nullptr;
     bool m_delAllCfgWasEnabled = false;
+    // Kept last: gone (and its thread waited for) before the rest.
+    BackgroundRead<Read> m_read{this};
 };
